@@ -1,0 +1,152 @@
+#include "KivSDK/Utility/Xml/XmlDocument.h"
+
+#include <libxml/parser.h>
+#include <libxml/xmlerror.h>
+#include <libxml/xpath.h>
+
+#include "platform/foundation/files.h"
+
+namespace kiv::xml {
+
+namespace {
+void silentErrors(void*, const char*, ...) {}
+
+struct XPathContextFree {
+  void operator()(xmlXPathContextPtr c) const { xmlXPathFreeContext(c); }
+};
+struct XPathObjectFree {
+  void operator()(xmlXPathObjectPtr o) const { xmlXPathFreeObject(o); }
+};
+}  // namespace
+
+Document Document::parse(const std::string& bytes, const char* encoding, int options) {
+  static const bool quiet = [] {
+    xmlInitParser();
+    xmlSetGenericErrorFunc(nullptr, silentErrors);
+    return true;
+  }();
+  (void)quiet;
+  Document d;
+  if (bytes.size() > static_cast<size_t>(INT32_MAX)) {
+    d.error_ = "document too large";
+    d.errorCode_ = XML_ERR_INTERNAL_ERROR;
+    return d;
+  }
+  xmlParserCtxtPtr ctxt = xmlNewParserCtxt();
+  if (!ctxt) return d;
+  xmlDocPtr doc = xmlCtxtReadMemory(ctxt, bytes.data(), static_cast<int>(bytes.size()), nullptr, encoding, options);
+  if (const xmlError* e = xmlCtxtGetLastError(ctxt); e && e->code != XML_ERR_OK) {
+    d.errorCode_ = e->code;
+    d.error_ = e->message ? e->message : "xml error";
+    while (!d.error_.empty() && (d.error_.back() == '\n' || d.error_.back() == ' ')) d.error_.pop_back();
+  }
+  xmlFreeParserCtxt(ctxt);
+  if (doc && !xmlDocGetRootElement(doc)) {
+    xmlFreeDoc(doc);
+    doc = nullptr;
+  }
+  d.doc_.reset(doc);
+  if (!doc && d.error_.empty()) {
+    d.error_ = "Document is empty";
+    d.errorCode_ = XML_ERR_DOCUMENT_EMPTY;
+  }
+  return d;
+}
+
+Document Document::parseFile(const std::string& path) {
+  auto bytes = phone::readFile(path);
+  if (!bytes) return Document();
+  return parse(*bytes);
+}
+
+xmlNodePtr Document::root() const { return doc_ ? xmlDocGetRootElement(doc_.get()) : nullptr; }
+
+std::vector<xmlNodePtr> Document::nodes(const std::string& xpath) const {
+  std::vector<xmlNodePtr> out;
+  if (!doc_) return out;
+  std::unique_ptr<xmlXPathContext, XPathContextFree> ctx(xmlXPathNewContext(doc_.get()));
+  if (!ctx) return out;
+  std::unique_ptr<xmlXPathObject, XPathObjectFree> obj(
+      xmlXPathEvalExpression(reinterpret_cast<const xmlChar*>(xpath.c_str()), ctx.get()));
+  if (!obj || obj->type != XPATH_NODESET || !obj->nodesetval) return out;
+  for (int i = 0; i < obj->nodesetval->nodeNr; ++i) out.push_back(obj->nodesetval->nodeTab[i]);
+  return out;
+}
+
+xmlNodePtr Document::lastNode(const std::string& xpath) const {
+  auto all = nodes(xpath);
+  return all.empty() ? nullptr : all.back();
+}
+
+std::string localName(xmlNodePtr node) {
+  if (!node || !node->name) return "";
+  return reinterpret_cast<const char*>(node->name);
+}
+
+std::vector<xmlNodePtr> elementChildren(xmlNodePtr node) {
+  std::vector<xmlNodePtr> out;
+  if (!node) return out;
+  for (xmlNodePtr c = node->children; c; c = c->next)
+    if (c->type == XML_ELEMENT_NODE) out.push_back(c);
+  return out;
+}
+
+std::vector<xmlNodePtr> children(xmlNodePtr node, const std::string& name) {
+  std::vector<xmlNodePtr> out;
+  for (xmlNodePtr c : elementChildren(node))
+    if (localName(c) == name) out.push_back(c);
+  return out;
+}
+
+xmlNodePtr lastChild(xmlNodePtr node, const std::string& name) {
+  if (!node) return nullptr;
+  for (xmlNodePtr c = node->last; c; c = c->prev)
+    if (c->type == XML_ELEMENT_NODE && localName(c) == name) return c;
+  return nullptr;
+}
+
+std::string textOf(xmlNodePtr node) {
+  if (!node) return "";
+  xmlChar* content = xmlNodeGetContent(node);
+  if (!content) return "";
+  std::string s(reinterpret_cast<const char*>(content));
+  xmlFree(content);
+  return s;
+}
+
+std::optional<std::string> childText(xmlNodePtr node, const std::string& name) {
+  xmlNodePtr c = lastChild(node, name);
+  if (!c) return std::nullopt;
+  return textOf(c);
+}
+
+std::optional<std::string> attribute(xmlNodePtr node, const std::string& name) {
+  if (!node || node->type != XML_ELEMENT_NODE) return std::nullopt;
+  for (xmlAttrPtr a = node->properties; a; a = a->next) {
+    if (a->name && name == reinterpret_cast<const char*>(a->name)) {
+      xmlChar* v = xmlNodeListGetString(node->doc, a->children, 1);
+      std::string s = v ? reinterpret_cast<const char*>(v) : "";
+      if (v) xmlFree(v);
+      return s;
+    }
+  }
+  return std::nullopt;
+}
+
+std::string escape(const std::string& text) {
+  std::string out;
+  out.reserve(text.size() + text.size() / 8);
+  for (char c : text) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      case '\'': out += "&apos;"; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
+}  // namespace kiv::xml

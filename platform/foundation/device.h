@@ -1,0 +1,12 @@
+// What the device says of itself.
+#pragma once
+#include <string>
+namespace phone {
+// The operating system's name ("Linux").
+std::string systemName();
+// The stand-in's own platform version, "8.0": the screens take the paths of
+// that platform version.
+std::string systemVersion();
+// The kernel's release text, for diagnostics.
+std::string kernelRelease();
+}  // namespace phone

@@ -1,0 +1,138 @@
+// The main run loop of the stand-in: posted calls, delayed calls that can be
+// cancelled per target, one-shot and repeating timers, and I/O sources (the
+// HTTP transfers) polled between them. Everything runs on the thread that
+// drives the loop. Tests drive it with runUntil() and may switch to a virtual
+// clock, so that a 60-second timer costs no real time.
+#pragma once
+
+#include <poll.h>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace phone {
+
+using Seconds = double;
+
+class RunLoop;
+
+// A run-loop timer. Held by shared_ptr; the loop keeps it alive while valid.
+class Timer : public std::enable_shared_from_this<Timer> {
+ public:
+  using Callback = std::function<void(Timer&)>;
+
+  Seconds interval() const { return interval_; }
+  bool repeats() const { return repeats_; }
+  bool isValid() const { return valid_; }
+  // Runs the callback now; a one-shot timer is then invalidated, a repeating
+  // one keeps its schedule.
+  void fire();
+  // Stops the timer; its callback is never called again.
+  void invalidate();
+
+ private:
+  friend class RunLoop;
+  Timer(RunLoop* loop, Seconds interval, bool repeats, Callback cb)
+      : loop_(loop), interval_(interval), repeats_(repeats), cb_(std::move(cb)) {}
+  RunLoop* loop_;
+  Seconds interval_;
+  bool repeats_;
+  Callback cb_;
+  bool valid_ = true;
+  uint64_t entry_ = 0;
+};
+
+class RunLoop {
+ public:
+  // An I/O source polled by the loop (for example the curl multi handle).
+  class Source {
+   public:
+    virtual ~Source() = default;
+    // Adds the descriptors to wait for and lowers `timeout` (seconds of real
+    // time) to the source's own next deadline.
+    virtual void prepare(std::vector<pollfd>& fds, Seconds& timeout) = 0;
+    // Called after every poll with the descriptors this source added.
+    virtual void dispatch(const std::vector<pollfd>& fds) = 0;
+    // True while the source has work in flight; the virtual clock does not
+    // jump ahead while any source is active.
+    virtual bool active() const = 0;
+  };
+
+  // The loop of the main thread.
+  static RunLoop& main();
+
+  RunLoop();
+  ~RunLoop();
+  RunLoop(const RunLoop&) = delete;
+  RunLoop& operator=(const RunLoop&) = delete;
+
+  // Runs fn on the next turn of the loop, after calls posted before it.
+  void post(std::function<void()> fn);
+
+  // Runs fn after `delay` seconds. `target` groups calls for cancelPerforms().
+  uint64_t performAfter(Seconds delay, std::function<void()> fn, const void* target = nullptr);
+  // Cancels every pending delayed call of the target.
+  void cancelPerforms(const void* target);
+  // Cancels one delayed call; false when it already ran or was unknown.
+  bool cancel(uint64_t id);
+
+  // A timer that first fires after `interval` seconds.
+  std::shared_ptr<Timer> scheduleTimer(Seconds interval, bool repeats, Timer::Callback cb);
+
+  // Runs until done() answers true or `timeout` seconds of loop time passed;
+  // answers done()'s last value.
+  bool runUntil(const std::function<bool()>& done, Seconds timeout);
+  // Runs for `seconds` of loop time.
+  void runFor(Seconds seconds);
+  // Runs every call that is due now, without waiting; answers how many ran.
+  int drain();
+  // Runs until stop().
+  void run();
+  void stop();
+
+  void addSource(Source* source);
+  void removeSource(Source* source);
+
+  // Loop time in seconds: monotonic real time, or the virtual clock.
+  Seconds now() const;
+  // With the virtual clock on, an idle loop jumps straight to its next due
+  // call instead of sleeping.
+  void setVirtualClock(bool on);
+  bool virtualClock() const { return virtual_; }
+  // Moves the virtual clock on by `seconds`, running what falls due.
+  void advance(Seconds seconds);
+
+  // Drops every pending call and timer (between tests).
+  void reset();
+
+  size_t pendingCount() const { return posted_.size() + scheduled_.size(); }
+
+ private:
+  friend class Timer;
+  struct Entry {
+    uint64_t id;
+    Seconds due;
+    std::function<void()> fn;
+    const void* target;
+    std::shared_ptr<Timer> timer;  // set for timers
+  };
+  bool turn(Seconds maxWait);
+  void runDue();
+  void unscheduleTimer(Timer* timer);
+  void rescheduleTimer(const std::shared_ptr<Timer>& timer, Seconds due);
+  uint64_t insert(Seconds due, std::function<void()> fn, const void* target, std::shared_ptr<Timer> timer);
+
+  std::vector<std::function<void()>> posted_;
+  std::multimap<Seconds, uint64_t> order_;
+  std::map<uint64_t, Entry> scheduled_;
+  std::vector<Source*> sources_;
+  uint64_t nextId_ = 1;
+  bool virtual_ = false;
+  Seconds virtualNow_ = 0;
+  bool stopped_ = false;
+};
+
+}  // namespace phone

@@ -1,0 +1,104 @@
+#include "platform/foundation/user_defaults.h"
+
+#include <memory>
+
+#include "platform/foundation/files.h"
+
+namespace phone {
+
+namespace {
+// One "key<TAB>value" line per entry; backslash, tab, CR and LF escaped.
+std::string escape(const std::string& s) {
+  std::string out;
+  out.reserve(s.size());
+  for (char c : s) {
+    switch (c) {
+      case '\\': out += "\\\\"; break;
+      case '\t': out += "\\t"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
+std::string unescape(const std::string& s) {
+  std::string out;
+  out.reserve(s.size());
+  for (size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == '\\' && i + 1 < s.size()) {
+      char n = s[++i];
+      out += n == 't' ? '\t' : n == 'n' ? '\n' : n == 'r' ? '\r' : n;
+    } else {
+      out += s[i];
+    }
+  }
+  return out;
+}
+
+std::unique_ptr<UserDefaults>& standardSlot() {
+  static std::unique_ptr<UserDefaults> slot;
+  return slot;
+}
+}  // namespace
+
+UserDefaults& UserDefaults::standard() {
+  auto& slot = standardSlot();
+  fs::path file = dataFolder() / "defaults.txt";
+  if (!slot || slot->file() != file) slot = std::make_unique<UserDefaults>(file);
+  return *slot;
+}
+
+void UserDefaults::resetStandard() { standardSlot().reset(); }
+
+UserDefaults::UserDefaults(std::filesystem::path file) : file_(std::move(file)) { reload(); }
+
+std::optional<std::string> UserDefaults::stringForKey(const std::string& key) const {
+  auto it = values_.find(key);
+  if (it == values_.end()) return std::nullopt;
+  return it->second;
+}
+
+bool UserDefaults::hasKey(const std::string& key) const { return values_.count(key) > 0; }
+
+void UserDefaults::setString(const std::string& key, const std::string& value) {
+  values_[key] = value;
+  save();
+}
+
+void UserDefaults::remove(const std::string& key) {
+  if (values_.erase(key)) save();
+}
+
+std::vector<std::string> UserDefaults::keys() const {
+  std::vector<std::string> out;
+  for (const auto& [k, v] : values_) out.push_back(k);
+  return out;
+}
+
+bool UserDefaults::synchronize() { return save(); }
+
+void UserDefaults::reload() {
+  values_.clear();
+  auto text = readFile(file_);
+  if (!text) return;
+  size_t pos = 0;
+  while (pos < text->size()) {
+    size_t end = text->find('\n', pos);
+    if (end == std::string::npos) end = text->size();
+    std::string line = text->substr(pos, end - pos);
+    pos = end + 1;
+    size_t tab = line.find('\t');
+    if (tab == std::string::npos) continue;
+    values_[unescape(line.substr(0, tab))] = unescape(line.substr(tab + 1));
+  }
+}
+
+bool UserDefaults::save() {
+  std::string out;
+  for (const auto& [k, v] : values_) out += escape(k) + '\t' + escape(v) + '\n';
+  return writeFileAtomically(file_, out, fs::perms::owner_read | fs::perms::owner_write);
+}
+
+}  // namespace phone

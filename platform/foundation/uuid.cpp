@@ -1,0 +1,15 @@
+#include "platform/foundation/uuid.h"
+
+#include <uuid/uuid.h>
+
+namespace phone {
+
+std::string newUUID() {
+  uuid_t id;
+  uuid_generate_random(id);
+  char text[37];
+  uuid_unparse_upper(id, text);
+  return std::string(text, 36);
+}
+
+}  // namespace phone
