@@ -1,0 +1,68 @@
+"""The request templates of resources/templates: one per interface code, each key of the request
+as one placeholder element of "service"."""
+
+import os
+import re
+import unittest
+import xml.etree.ElementTree as ET
+
+from tests import support
+
+SET_KEYS = ["lastUpdateTime", "clientType"]
+EXPECTED = {
+    "iphone_versionItem": SET_KEYS,
+    "iphone_interfaceItem": SET_KEYS,
+    "iphone_dictionary": SET_KEYS,
+    "iphone_callbackItem": SET_KEYS,
+    "iphone_outSystem": SET_KEYS,
+    "iphone_login": ["loginName", "password", "imsi", "phoneNum", "clientType", "version",
+                     "lastLoginTime"],
+    "iphone_changePassword": ["loginName", "oldPassword", "newPassword"],
+    "iphone_feedback": ["userId", "clientType", "feedbackDesc", "feedbackType", "feedbackTel"],
+}
+
+
+def read(code):
+    with open(os.path.join(support.TEMPLATES, code + ".xml"), encoding="utf-8") as f:
+        return f.read()
+
+
+class TemplateTest(unittest.TestCase):
+    def test_every_code_has_its_template(self):
+        present = {n[:-4] for n in os.listdir(support.TEMPLATES) if n.endswith(".xml")}
+        self.assertLessEqual(set(EXPECTED), present)
+
+    def test_shape_and_keys(self):
+        for code in sorted(os.listdir(support.TEMPLATES)):
+            code = code[:-4]
+            with self.subTest(code):
+                text = read(code)
+                root = ET.fromstring(text)
+                self.assertEqual("Root", root.tag)
+                self.assertEqual(["Header", "Body"], [e.tag for e in root])
+                header = root.find("Header")
+                self.assertEqual(["Time", "ServCode", "AuthCode", "Operator"],
+                                 [e.tag for e in header])
+                self.assertEqual(code, header.findtext("ServCode"))
+                for name in ("Time", "AuthCode", "Operator"):
+                    self.assertEqual("{{%s}}" % name, header.findtext(name))
+                service = root.find("Body/service")
+                keys = [e.tag for e in service]
+                if code in EXPECTED:
+                    self.assertEqual(EXPECTED[code], keys)
+                for element in service:
+                    self.assertEqual("{{%s}}" % element.tag, element.text)
+                    self.assertEqual(0, len(element))
+                # Every placeholder is a simple one on a single line.
+                self.assertEqual(len(keys) + 3, len(re.findall(r"\{\{\w+\}\}", text)))
+
+    def test_filled_template_is_well_formed_with_markup_in_values(self):
+        doc = support.request_document("iphone_feedback", {
+            "feedbackDesc": 'pole <3> & "cable" \'down\'', "userId": "u1"})
+        root = ET.fromstring(doc)
+        self.assertEqual('pole <3> & "cable" \'down\'', root.findtext("Body/service/feedbackDesc"))
+        self.assertEqual("", root.findtext("Body/service/feedbackTel"))
+
+
+if __name__ == "__main__":
+    unittest.main()
