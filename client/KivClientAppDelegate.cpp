@@ -13,6 +13,7 @@ void KivClientAppDelegate::didFinishLaunching() {
   ConfigInitialize config;
   config.initGlobalData(kInternalVersion);
   config.initDatabase(kInternalVersion);
+  config.updateVersion(kInternalVersion);
 }
 
 void KivClientAppDelegate::willTerminate() { phone::setUncaughtExceptionHandler(savedHandler_); }

@@ -14,4 +14,16 @@ cmake --build --preset dev --parallel "$(nproc)" --target kivclient
 DATA="${KIV_HOME:-$PWD/kiv-data}"
 if [ "$KEEP" -eq 0 ]; then rm -rf "$DATA"; fi
 mkdir -p "$DATA"
-exec ./build/dev/client/kivclient --data "$DATA" "${ARGS[@]+"${ARGS[@]}"}"
+
+# The test back office is the default server (sys_parameter.xml points at
+# 127.0.0.1:18080); it stops with this script.
+BO_PID=""
+if ! (exec 3<>/dev/tcp/127.0.0.1/18080) 2>/dev/null; then
+  python3 tools/backoffice/server.py --port 18080 --idle-timeout 3600 --quiet \
+    --state-dir "$DATA/backoffice" &
+  BO_PID=$!
+  trap '[ -n "$BO_PID" ] && kill "$BO_PID" 2>/dev/null' EXIT
+  for _ in $(seq 50); do (exec 3<>/dev/tcp/127.0.0.1/18080) 2>/dev/null && break; sleep 0.1; done
+  echo "test back office: http://127.0.0.1:18080/kiv/services/KivService (log in $DATA/backoffice)"
+fi
+./build/dev/client/kivclient --data "$DATA" "${ARGS[@]+"${ARGS[@]}"}"

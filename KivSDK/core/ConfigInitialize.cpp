@@ -7,6 +7,7 @@
 #include "KivSDK/Utility/Xml/XmlDocument.h"
 #include "KivSDK/core/Global.h"
 #include "KivSDK/core/SqlDataManager.h"
+#include "KivSDK/data/VersionItemModel.h"
 #include "platform/foundation/bundle.h"
 #include "platform/foundation/date.h"
 #include "platform/foundation/store_update_checker.h"
@@ -89,6 +90,25 @@ void ConfigInitialize::initDatabase(int version) {
     }
   }
   Global::setDB(manager);
+}
+
+void ConfigInitialize::updateVersion(int version) {
+  std::string id = phone::Bundle::main().identifier();
+  VersionBO versions;
+  auto row = std::dynamic_pointer_cast<VersionModel>(versions.getData(id));
+  if (row) {
+    if (intOr(row->version, 0) < version) {
+      row->version = std::to_string(version);
+      versions.update(*row);
+    }
+    return;
+  }
+  VersionModel own;
+  own.recordId = id;
+  own.itemId = id;
+  own.version = std::to_string(version);
+  own.userId = std::string("01");
+  versions.add(own);
 }
 
 void ConfigInitialize::configureStoreUpdateChecker() {

@@ -16,6 +16,8 @@ class ConfigInitialize {
   // Creates the database manager, upgrades the schema when its stored
   // version is lower, and hands it to Global (also when it failed: none).
   void initDatabase(int version);
+  // Records the application's own row of the version table.
+  void updateVersion(int version);
 
   // The shared store update checker with this application's settings.
   static void configureStoreUpdateChecker();

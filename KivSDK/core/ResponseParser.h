@@ -1,0 +1,67 @@
+// The base of every reply parser. A reply document is
+//   Root / Header (Time, ServCode, Fault (faultCode, faultDesc))
+//        / Body / service (the interface's payload)
+// The base reads the header and hands the body node to parserBodyNode().
+#pragma once
+
+#include <libxml/tree.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "KivSDK/Utility/Xml/XmlDocument.h"
+
+namespace kiv {
+
+// A fault of the reply header, or a failure a business object reports.
+class ResponseFaultModel {
+ public:
+  ResponseFaultModel() = default;
+  ResponseFaultModel(std::string code, std::string desc) : faultCode(std::move(code)), faultDesc(std::move(desc)) {}
+  // Empty at creation; nothing when a header fault lacked the element.
+  std::optional<std::string> faultCode = std::string();
+  std::optional<std::string> faultDesc = std::string();
+};
+
+class ResponseParser {
+ public:
+  ResponseParser();
+  virtual ~ResponseParser() = default;
+
+  // A parser of type P after parsing the text; nothing for no text.
+  template <class P>
+  static std::shared_ptr<P> parse(const std::optional<std::string>& text) {
+    if (!text) return nullptr;
+    auto parser = std::make_shared<P>();
+    parser->initWithXml(*text);
+    return parser;
+  }
+
+  // Parses the text as UTF-8 (subclasses may clean it first).
+  virtual void initWithXml(const std::string& text);
+  // Parses the bytes; the document hook gets nothing when they do not parse.
+  void parserXmlWithData(const std::string& bytes, const char* encoding);
+  // "/Root/Header" and "/Root/Body/service" (the last of each) to the hooks.
+  virtual void parserXmlWithDoc(const xml::Document* doc);
+  virtual void parserHeaderNode(xmlNodePtr header);
+  // The payload; the base reads nothing.
+  virtual void parserBodyNode(xmlNodePtr body) {}
+
+  const std::optional<std::string>& time() const { return time_; }
+  const std::optional<std::string>& servCode() const { return servCode_; }
+  const std::shared_ptr<ResponseFaultModel>& fault() const { return fault_; }
+  void setTime(std::optional<std::string> v) { time_ = std::move(v); }
+  void setServCode(std::optional<std::string> v) { servCode_ = std::move(v); }
+  void setFault(std::shared_ptr<ResponseFaultModel> f) { fault_ = std::move(f); }
+  // True when the header carried a Fault element.
+  bool hasHeaderFault() const { return headerFault_; }
+
+ private:
+  std::optional<std::string> time_;
+  std::optional<std::string> servCode_;
+  std::shared_ptr<ResponseFaultModel> fault_;
+  bool headerFault_ = false;
+};
+
+}  // namespace kiv

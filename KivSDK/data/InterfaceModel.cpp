@@ -1,0 +1,94 @@
+#include "KivSDK/data/InterfaceModel.h"
+
+#include <cstdio>
+
+#include "KivSDK/Utility/Value.h"
+#include "KivSDK/core/WsCaller.h"
+#include "KivSDK/data/VersionModel.h"
+
+namespace kiv {
+
+namespace {
+std::optional<std::string> column(const Row& row, const char* name) {
+  auto it = row.find(name);
+  if (it == row.end()) return std::nullopt;
+  return it->second;
+}
+}  // namespace
+
+std::shared_ptr<BaseModel> InterfaceDAO::loadModel(const Row& row) const {
+  auto m = std::make_shared<InterfaceModel>();
+  m->interfaceCode = column(row, "interfaceCode");
+  m->parameterTmp = column(row, "parameterTmp");
+  m->protocol = column(row, "protocol");
+  m->timeOut = column(row, "timeOut");
+  return m;
+}
+
+void InterfaceParser::parserBodyNode(xmlNodePtr body) {
+  ResponseParser::parserBodyNode(body);
+  for (xmlNodePtr item : xml::children(body, "item")) {
+    auto m = std::make_shared<InterfaceModel>();
+    m->interfaceCode = xml::childText(item, "interfaceCode");
+    m->isValid = xml::childText(item, "isValid");
+    m->protocol = xml::childText(item, "protocol");
+    m->timeOut = xml::childText(item, "timeOut");
+    m->parameterTmp = xml::childText(item, "parameterTmp");
+    interfaceArray.push_back(std::move(m));
+  }
+}
+
+bool InterfaceBO::upgrade(const std::shared_ptr<VersionModel>& version, const std::shared_ptr<UserModel>&) {
+  Value::Map data;
+  setItem(data, version ? version->updateTime : std::nullopt, "lastUpdateTime");
+  data["clientType"] = Value("IPHONE");
+  auto reply = WsCaller::service()->sendSynchronousWithCode("iphone_interfaceItem", data);
+  if (!reply) return false;
+  return callBackHandler(*reply);
+}
+
+bool InterfaceBO::callBackHandler(const SoapResult& reply) {
+  if (auto error = errorOf(reply)) {
+    std::fprintf(stderr, "NSError:%s\n", error->description().c_str());
+    return false;
+  }
+  if (auto fault = faultOf(reply)) {
+    std::fprintf(stderr, "SoapFault:%s\n", fault->description().value_or("").c_str());
+    return false;
+  }
+  const std::string* text = replyText(reply);
+  if (!text) return false;
+  auto parser = ResponseParser::parse<InterfaceParser>(*text);
+  // A reply whose header carries a fault is a failed fetch.
+  if (parser->hasHeaderFault()) return false;
+  if (parser->interfaceArray.empty()) return true;
+  // A database that cannot be opened stored nothing: the set is not up to date.
+  if (!dao_->open()) return false;
+  bool ok = dao_->beginTransaction();
+  for (const auto& item : parser->interfaceArray) {
+    if (!ok) break;
+    ok = dao_->deleteAt(item->interfaceCode.value_or("")) && dao_->add(*item);
+  }
+  ok = ok && dao_->commit();
+  if (!ok) dao_->rollback();
+  dao_->close();
+  return ok;
+}
+
+std::shared_ptr<BaseModel> InterfaceBO::getData(const std::string& interfaceCode) {
+  return withOpen(*dao_, [&] { return dao_->getData(interfaceCode); }, std::shared_ptr<BaseModel>());
+}
+
+bool InterfaceBO::add(const BaseModel& record) {
+  return withOpen(*dao_, [&] { return dao_->add(record); }, false);
+}
+
+bool InterfaceBO::update(const BaseModel& record) {
+  return withOpen(*dao_, [&] { return dao_->update(record); }, false);
+}
+
+bool InterfaceBO::deleteData(const std::string& interfaceCode) {
+  return withOpen(*dao_, [&] { return dao_->deleteAt(interfaceCode); }, false);
+}
+
+}  // namespace kiv
