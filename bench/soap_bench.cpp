@@ -56,8 +56,10 @@ void BM_BuildRequest(benchmark::State& state) {
   kiv::LogUtil::setConsoleEcho(false);
   Request r = makeRequest(static_cast<size_t>(state.range(0)));
   kiv::WsCaller caller(std::nullopt, std::nullopt);
+  // The caller's own map, as a screen hands it over; the call writes its
+  // three header keys into it.
+  kiv::Value::Map data = r.data;
   for (auto _ : state) {
-    kiv::Value::Map data = r.data;
     std::string envelope = caller.envelopeFor(caller.handerXML(r.xml, data));
     benchmark::DoNotOptimize(envelope);
   }

@@ -1,5 +1,7 @@
 #include "KivSDK/Utility/TemplateUtil.h"
 
+#include <algorithm>
+
 #include "KivSDK/Utility/Codec.h"
 #include "KivSDK/Utility/Xml/XmlDocument.h"
 
@@ -58,8 +60,10 @@ std::string TemplateUtil::xmlReplaceWithData(const Value::Map& data, const std::
     out.append(xml, pos, open - pos);
     // The shortest run up to "}}" on the same line.
     size_t close = xml.find("}}", open + 2);
-    size_t newline = xml.find('\n', open + 2);
-    if (close == std::string::npos || (newline != std::string::npos && newline < close)) {
+    bool brokenByLine = close != std::string::npos &&
+                        std::find(xml.begin() + static_cast<long>(open + 2), xml.begin() + static_cast<long>(close),
+                                  '\n') != xml.begin() + static_cast<long>(close);
+    if (close == std::string::npos || brokenByLine) {
       out.append("{{");
       pos = open + 2;
       continue;

@@ -134,9 +134,13 @@ std::optional<std::string> attribute(xmlNodePtr node, const std::string& name) {
 }
 
 std::string escape(const std::string& text) {
+  size_t first = text.find_first_of("&<>\"'");
+  if (first == std::string::npos) return text;
   std::string out;
-  out.reserve(text.size() + text.size() / 8);
-  for (char c : text) {
+  out.reserve(text.size() + text.size() / 8 + 8);
+  out.append(text, 0, first);
+  for (size_t i = first; i < text.size(); ++i) {
+    char c = text[i];
     switch (c) {
       case '&': out += "&amp;"; break;
       case '<': out += "&lt;"; break;
