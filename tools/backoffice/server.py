@@ -29,6 +29,9 @@ def parse_args(argv):
                         "development key)")
     p.add_argument("--path", default=app.DEFAULT_PATH,
                    help="path of the SOAP service (default %s)" % app.DEFAULT_PATH)
+    p.add_argument("--upload-path", default=app.DEFAULT_UPLOAD_PATH,
+                   help="path of the multipart upload service (default %s)"
+                        % app.DEFAULT_UPLOAD_PATH)
     p.add_argument("--fixtures", default=app.DEFAULT_FIXTURES, help="folder of the JSON fixtures")
     p.add_argument("--templates", default=app.DEFAULT_TEMPLATES,
                    help="folder of the request templates served for iphone_interfaceItem")
@@ -43,6 +46,11 @@ def parse_args(argv):
         p.error("--port must be 0 to 65535")
     if not args.path.startswith("/"):
         p.error("--path must start with /")
+    if not args.upload_path.startswith("/") or args.upload_path == args.path:
+        p.error("--upload-path must start with / and differ from --path")
+    for name, value in (("--path", args.path), ("--upload-path", args.upload_path)):
+        if value == "/control" or value.startswith("/control/"):
+            p.error("%s must not be under /control" % name)
     rules = []
     for text in args.misbehave:
         try:
@@ -66,10 +74,11 @@ def main(argv=None):
                             fixtures_dir=args.fixtures, templates_dir=args.templates,
                             state_dir=args.state_dir, idle_timeout=args.idle_timeout,
                             misbehaviour_rules=args.rules, port_file=args.port_file,
-                            quiet=args.quiet)
+                            quiet=args.quiet, upload_path=args.upload_path)
     for sig in (signal.SIGTERM, signal.SIGINT):
         signal.signal(sig, lambda *_: office.stop_soon())
-    office.log("serving %s (state in %s)" % (office.url, office.context.state_dir))
+    office.log("serving %s and uploads at %s (state in %s)"
+               % (office.url, office.upload_path, office.context.state_dir))
     office.serve_forever()
     office.log("stopped")
     return 0

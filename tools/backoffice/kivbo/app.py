@@ -3,11 +3,16 @@
 Control endpoint (JSON in and out):
   GET    /control            state: path, port, misbehaviour rules, served codes
   POST   /control            one rule or a list of rules (see misbehaviour.py)
-  POST   /control/reset      removes every rule and forgets the received requests
+  POST   /control/reset      removes every rule, forgets the received requests and reads the
+                             fixtures again (reference data, users, passwords)
   POST   /control/stop       stops the server
-  GET    /control/requests   the requests received at the SOAP path, oldest first
-                             (?code=CODE only that code, ?since=SEQ only later ones)
+  GET    /control/requests   the requests received at the SOAP path and the upload path, oldest
+                             first (?code=CODE only that code, ?since=SEQ only later ones)
   DELETE /control/requests   forgets the received requests
+  GET    /control/data       the reference sets (?code=CODE: that set's items and change times)
+  POST   /control/data       changes a reference set: {"code", "replace", "upsert", "withdraw"}
+  GET    /control/login      the fixture users and version profiles
+  POST   /control/login      {"versionProfile": NAME or null}: the version entries of sign-ins
 """
 
 import json
@@ -23,10 +28,11 @@ from http import HTTPStatus
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 from urllib.parse import parse_qs, urlsplit
 
-from . import handlers, misbehaviour, protocol
+from . import accounts, handlers, misbehaviour, protocol, refdata, upload
 
 HERE = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 DEFAULT_PATH = "/kiv/services/KivService"
+DEFAULT_UPLOAD_PATH = upload.DEFAULT_PATH
 DEFAULT_KEY = "kiv-dev-key-2026"
 DEFAULT_FIXTURES = os.path.join(HERE, "fixtures")
 DEFAULT_TEMPLATES = os.path.normpath(os.path.join(HERE, "..", "..", "resources", "templates"))
@@ -41,8 +47,12 @@ NOT_ZLIB = protocol.base64.b64encode(b"this is not zlib data").decode("ascii")
 class BackOffice:
     def __init__(self, port=0, path=DEFAULT_PATH, key=DEFAULT_KEY, fixtures_dir=DEFAULT_FIXTURES,
                  templates_dir=DEFAULT_TEMPLATES, state_dir=None, idle_timeout=600,
-                 misbehaviour_rules=None, port_file=None, quiet=False, registry=None):
+                 misbehaviour_rules=None, port_file=None, quiet=False, registry=None,
+                 upload_path=DEFAULT_UPLOAD_PATH):
+        if upload_path == path:
+            raise ValueError("the upload path must differ from the SOAP path")
         self.path = path
+        self.upload_path = upload_path
         self.key = key
         self.idle_timeout = idle_timeout
         self.port_file = port_file
@@ -52,12 +62,13 @@ class BackOffice:
             state_dir = tempfile.mkdtemp(prefix="kiv-backoffice-")
         os.makedirs(state_dir, exist_ok=True)
         self.context = handlers.Context(fixtures_dir, templates_dir, state_dir)
+        self.uploads = upload.Uploads(state_dir)
         self.rules = misbehaviour.Table()
         if misbehaviour_rules:
             self.rules.set(misbehaviour_rules)
         # Routes other than the control endpoint: (method, path) -> fn(office, http, body).
-        # Later services (an upload path, say) are added here.
-        self.routes = {("POST", path): BackOffice._soap}
+        self.routes = {("POST", path): BackOffice._soap,
+                       ("POST", upload_path): upload.serve}
         self.stopping = threading.Event()
         self._requests = []
         self._seq = 0
@@ -423,7 +434,7 @@ def _make_handler(office):
                     return route(office, self, body)
                 if url.path == "/control" or url.path.startswith("/control/"):
                     return self._control(url, body)
-                if url.path == office.path:
+                if url.path in (office.path, office.upload_path):
                     return self.respond(405, b"Only POST is served here.\n", "text/plain",
                                         [("Allow", "POST")])
                 self.respond(404, b"Not found.\n", "text/plain")
@@ -438,6 +449,7 @@ def _make_handler(office):
             what = (self.command, url.path.rstrip("/") or "/")
             if what == ("GET", "/control"):
                 return self.json(200, {"path": office.path, "port": office.port,
+                                       "uploadPath": office.upload_path,
                                        "stateDir": office.context.state_dir,
                                        "codes": office.registry.codes(),
                                        "misbehaviour": office.rules.snapshot()})
@@ -450,7 +462,31 @@ def _make_handler(office):
             if what == ("POST", "/control/reset"):
                 office.rules.clear()
                 office.forget_requests()
+                try:
+                    office.context.reset()
+                except (OSError, ValueError) as exc:
+                    return self.json(500, {"error": "the fixtures cannot be read: %s" % exc})
                 return self.json(200, {"misbehaviour": {}})
+            if what == ("GET", "/control/data"):
+                code = parse_qs(url.query).get("code", [None])[0]
+                try:
+                    return self.json(200, office.context.data.describe(code))
+                except refdata.DataError as exc:
+                    return self.json(404, {"error": str(exc)})
+            if what == ("POST", "/control/data"):
+                try:
+                    return self.json(200, office.context.data.change(
+                        json.loads(body.decode("utf-8"))))
+                except (refdata.DataError, ValueError, UnicodeDecodeError) as exc:
+                    return self.json(400, {"error": str(exc)})
+            if what == ("GET", "/control/login"):
+                return self.json(200, office.context.accounts.describe())
+            if what == ("POST", "/control/login"):
+                try:
+                    return self.json(200, office.context.accounts.control(
+                        json.loads(body.decode("utf-8"))))
+                except (accounts.AccountError, ValueError, UnicodeDecodeError) as exc:
+                    return self.json(400, {"error": str(exc)})
             if what == ("POST", "/control/stop"):
                 self.close_connection = True
                 self.json(200, {"stopping": True})

@@ -18,7 +18,7 @@ import json
 import os
 import threading
 
-from . import protocol
+from . import accounts, protocol, refdata
 
 
 class HandlerFault(Exception):
@@ -65,6 +65,15 @@ class Context:
         self.state_dir = state_dir
         self.lock = threading.RLock()   # for handlers that change shared state
         self._fixture_cache = {}
+        self.data = refdata.Store(self)             # the versioned reference sets
+        self.accounts = accounts.Accounts(self)     # users, passwords, menus, versions
+
+    def reset(self):
+        """Reads the fixtures and templates again: run-time changes of data and passwords go."""
+        with self.lock:
+            self._fixture_cache.clear()
+        self.data.load()
+        self.accounts.load()
 
     def fixture_path(self, name):
         return os.path.join(self.fixtures_dir, name + ".json")
@@ -122,21 +131,55 @@ def answer(registry, ctx, req):
 
 registry = Registry()
 
-# Reference-data sets answered from their fixtures: the catalogue of sets, the dictionaries,
-# the outside systems and the callback registry. Each request carries "lastUpdateTime" and
-# "clientType"; the answer lists the set's "item" elements.
-REFERENCE_SETS = ("iphone_versionItem", "iphone_dictionary", "iphone_outSystem",
-                  "iphone_callbackItem")
+# Reference-data sets, versioned in memory (refdata.py). Each request carries "lastUpdateTime"
+# and "clientType"; the answer lists the set's "item" elements changed since that time (row
+# sets) or all of them when the set changed since (whole sets).
+REFERENCE_SETS = tuple(refdata.SETS)
+
+
+def reference_set(code):
+    whole = refdata.SETS[code].whole
+
+    def serve(ctx, req):
+        if not ctx.data.has(code):
+            raise HandlerFault("noService", "no service for ServCode %s" % code)
+        items = ctx.data.answer(code, req.param("lastUpdateTime"))
+        if items is None and code == "iphone_callbackItem":
+            # Unchanged. The client empties its registry for a body that lists no item, so
+            # "nothing changed" is the reply without a Body, which leaves the registry as it is.
+            return Reply(body=False)
+        return {"item": items or []}
+    serve.__doc__ = "The %s set (%s)." % (code, "whole" if whole else "row by row")
+    return serve
+
 
 for _code in REFERENCE_SETS:
-    registry.add(_code, lambda ctx, req, _code=_code: fixture_reply(ctx.fixture(_code)))
+    registry.add(_code, reference_set(_code))
 
 
-@registry.handler("iphone_interfaceItem")
-def interface_items(ctx, req):
-    """The request templates, one "item" per file of the templates folder; the template travels
-    as the (escaped) text of "parameterTmp"."""
-    items = [{"interfaceCode": code, "isValid": "1", "protocol": "SOAP", "timeOut": "60",
-              "parameterTmp": text}
-             for code, text in ctx.templates()]
-    return {"item": items}
+@registry.handler("iphone_login")
+def login(ctx, req):
+    """Sign-in: the user, the menus and the version entries, or "failtCode"/"failtDesc"."""
+    return ctx.accounts.login(req.param("loginName"), req.param("password"))
+
+
+@registry.handler("iphone_changePassword")
+def change_password(ctx, req):
+    """Password change: "state" ("1" changed) and "message"."""
+    return ctx.accounts.change_password(req.param("loginName"), req.param("oldPassword"),
+                                        req.param("newPassword"))
+
+
+FEEDBACK_TYPES = ("0", "1", "2")
+
+
+@registry.handler("iphone_feedback")
+def feedback(ctx, req):
+    """A remark about the client: the fixture's "service" ("state" "1") for a remark with text
+    and a known type, its "refused" reply otherwise."""
+    data = ctx.fixture("iphone_feedback") if ctx.has_fixture("iphone_feedback") else {}
+    accepted = req.param("feedbackDesc").strip() and req.param("feedbackType") in FEEDBACK_TYPES
+    if accepted:
+        return fixture_reply(data) if data else {"state": "1", "message": ""}
+    refused = data.get("refused")
+    return fixture_reply(refused) if refused else {"state": "0", "message": ""}

@@ -23,7 +23,10 @@ Modes:
   auth            HTTP 401 with a Basic challenge, whatever credentials came
 
 Options valid for every mode: "seconds" (wait that long first), "times" (the rule applies to
-that many requests, then goes). The fault modes take "faultstring", "detail" and "faultcode";
+that many requests, then goes).
+
+The code "upload" names the upload service (see upload.py); its rule takes only the modes
+delay, close, empty, http_error and auth, and a "*" rule does not apply to it. The fault modes take "faultstring", "detail" and "faultcode";
 every mode that writes an envelope takes "prefix" and "pretty".
 """
 
@@ -33,6 +36,9 @@ MODES = ("delay", "close", "nonxml", "empty", "fault", "fault_noprefix", "http_e
          "bomb", "bad_payload", "reply_fault", "pretty", "prefix", "auth")
 OPTIONS = {"code", "mode", "seconds", "times", "status", "body", "bytes", "faultstring",
            "detail", "faultcode", "faultCode", "faultDesc", "prefix", "pretty"}
+
+UPLOAD_CODE = "upload"
+UPLOAD_MODES = ("delay", "close", "empty", "http_error", "auth")
 
 HUGE_BYTES = 33 * 1024 * 1024       # over the client's 32 MiB cap on answers
 BOMB_BYTES = 65 * 1024 * 1024       # over the client's 64 MiB cap on inflating
@@ -53,6 +59,9 @@ def validate(rule):
         raise RuleError('a rule needs "code" (an interface code or "*")')
     if mode != "normal" and mode not in MODES:
         raise RuleError('"mode" must be "normal" or one of: %s' % ", ".join(MODES))
+    if code == UPLOAD_CODE and mode != "normal" and mode not in UPLOAD_MODES:
+        raise RuleError('the upload service takes "normal" or one of: %s'
+                        % ", ".join(UPLOAD_MODES))
     for name in ("seconds",):
         if name in rule and (not isinstance(rule[name], (int, float)) or rule[name] < 0):
             raise RuleError('"%s" must be a number >= 0' % name)
@@ -89,10 +98,11 @@ class Table:
         with self._lock:
             self._rules.clear()
 
-    def take(self, code):
-        """The rule for a request of this code (None: behave), counting down "times"."""
+    def take(self, code, wildcard=True):
+        """The rule for a request of this code (None: behave), counting down "times"; without
+        wildcard only the code's own rule counts."""
         with self._lock:
-            key = code if code in self._rules else "*"
+            key = code if code in self._rules or not wildcard else "*"
             rule = self._rules.get(key)
             if rule is None:
                 return None

@@ -100,3 +100,14 @@ class ServerTest(unittest.TestCase):
     def misbehave(self, **rule):
         status, value = self.control("POST", "/control", rule)
         self.assertEqual(200, status, value)
+
+
+def set_request(last_update_time=""):
+    return {"lastUpdateTime": last_update_time, "clientType": "IPHONE"}
+
+
+def items_of(reply, key):
+    """The "item" elements of a reply as maps of their children's texts, and their keys."""
+    items = [{child.tag: child.text or "" for child in item}
+             for item in reply.findall("Body/service/item")]
+    return items, [item.get(key) for item in items]

@@ -76,6 +76,18 @@ class CommandLineTest(unittest.TestCase):
         self.assertEqual((200, b""), self.post(port, "/other/Service", code="iphone_outSystem"))
         self.assertEqual(200, self.post(port, "/other/Service", code="iphone_callbackItem")[0])
 
+    def test_upload_path_from_flag(self):
+        proc, port = self.start("--upload-path", "/up/load")
+        body = (b"--b\r\nContent-Disposition: form-data; name=\"tag\"\r\n\r\nlog\r\n"
+                b"--b\r\nContent-Disposition: form-data; name=\"file\";filename=\"a.log\"\r\n"
+                b"\r\nline\r\n--b--\r\n")
+        conn = http.client.HTTPConnection("127.0.0.1", port, timeout=10)
+        conn.request("POST", "/up/load", body, {"Content-Type": "multipart/form-data; boundary=b"})
+        self.assertEqual(200, conn.getresponse().status)
+        conn.close()
+        with open(os.path.join(self.dir, "state", "uploads", "1_a.log"), "rb") as f:
+            self.assertEqual(b"line", f.read())
+
     def test_stops_on_sigterm_and_on_control_stop(self):
         proc, port = self.start()
         proc.send_signal(signal.SIGTERM)
@@ -86,7 +98,10 @@ class CommandLineTest(unittest.TestCase):
 
     def test_bad_flags_are_refused(self):
         for args in (["--misbehave", '{"code": "x", "mode": "sideways"}'],
-                     ["--misbehave", "not json"], ["--path", "no-slash"], ["--port", "70000"]):
+                     ["--misbehave", "not json"], ["--path", "no-slash"], ["--port", "70000"],
+                     ["--upload-path", "/kiv/services/KivService"],
+                     ["--upload-path", "/control/upload"], ["--upload-path", "up"],
+                     ["--misbehave", '{"code": "upload", "mode": "huge"}']):
             with self.subTest(args):
                 result = subprocess.run([sys.executable, SERVER, "--quiet"] + args,
                                         capture_output=True, timeout=10)

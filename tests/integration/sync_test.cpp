@@ -1,0 +1,147 @@
+// The synchronisation of the reference-data sets against the test back office.
+#include <gtest/gtest.h>
+
+#include "KivSDK/core/ConfigInitialize.h"
+#include "KivSDK/data/DataManager.h"
+#include "KivSDK/data/DictionaryModel.h"
+#include "KivSDK/user/UserModel.h"
+#include "support/backoffice.h"
+#include "support/json.h"
+#include "support/kiv_fixture.h"
+
+using testsupport::Json;
+
+namespace {
+
+class SyncTest : public testsupport::KivTest {
+ protected:
+  static void SetUpTestSuite() { server = new testsupport::BackOffice(); }
+  static void TearDownTestSuite() {
+    delete server;
+    server = nullptr;
+  }
+  void SetUp() override {
+    KivTest::SetUp();
+    ASSERT_TRUE(server->running());
+    server->reset();
+    kiv::ConfigInitialize config;
+    config.initGlobalData(1);
+    config.initDatabase(1);
+    kiv::Global::setServiceIP(server->address());
+    phone::setNetworkKindOverride(phone::NetworkKind::WiFi);
+  }
+
+  // The stamps by set id.
+  std::map<std::string, std::string> stamps() {
+    auto db = kiv::Global::DB();
+    db->open();
+    auto rows = db->query("SELECT itemId, updateTime, userId FROM KIV_CL_VERSION WHERE itemId LIKE 'sys_%' OR itemId LIKE 'test_%'");
+    db->close();
+    std::map<std::string, std::string> out;
+    for (auto& r : rows.value()) out[r["itemId"]] = r["updateTime"] + "|" + r["userId"];
+    return out;
+  }
+  int count(const std::string& sql) {
+    auto db = kiv::Global::DB();
+    db->open();
+    auto rows = db->query(sql);
+    db->close();
+    return rows && !rows->empty() ? std::stoi(rows->front().begin()->second) : -1;
+  }
+  // The "lastUpdateTime" each code was last asked with.
+  std::map<std::string, std::string> askedWith() {
+    std::map<std::string, std::string> out;
+    Json all = Json::parse(server->requests());
+    for (const auto& r : all["requests"].array) out[r["code"].string] = r["request"]["service"]["lastUpdateTime"].string;
+    return out;
+  }
+  void run(const std::string& at) {
+    phone::setNowForTesting(phone::parseDateTime(at));
+    kiv::DataManager().initData();
+  }
+  bool change(const std::string& json) {
+    phone::HttpRequest req;
+    req.url = server->url("/control/data");
+    req.headers = {{"Content-Type", "application/json"}};
+    req.body = json;
+    phone::HttpResponse response;
+    return phone::HttpConnection::sendSynchronous(req, &response).has_value() && response.status == 200;
+  }
+
+  static testsupport::BackOffice* server;
+};
+testsupport::BackOffice* SyncTest::server = nullptr;
+
+TEST_F(SyncTest, AFirstRunFillsAndStampsEverySetAndASecondChangesNothing) {
+  run("2026-01-02 10:00:00");
+  auto first = stamps();
+  for (const char* id : {"sys_versionItem", "sys_interfaceItem", "sys_dictionary", "sys_outSystem", "sys_callbackItem"})
+    EXPECT_EQ(first[id], "2026-01-02 10:00:00|01") << id;
+  int dictionaries = count("SELECT count(*) FROM KIV_CL_DIC_ITEM");
+  EXPECT_GT(dictionaries, 0);
+  for (const auto& [code, asked] : askedWith()) EXPECT_EQ(asked, "") << code;
+
+  server->reset();
+  run("2026-01-03 10:00:00");
+  for (const auto& [code, asked] : askedWith()) EXPECT_EQ(asked, "2026-01-02 10:00:00") << code;
+  EXPECT_EQ(count("SELECT count(*) FROM KIV_CL_DIC_ITEM"), dictionaries);
+  for (const auto& [id, stamp] : stamps()) EXPECT_EQ(stamp, "2026-01-03 10:00:00|01") << id;
+}
+
+TEST_F(SyncTest, AWithdrawnSetIsRemovedWithItsStamps) {
+  run("2026-01-02 10:00:00");
+  ASSERT_TRUE(change("{\"code\": \"iphone_versionItem\", \"withdraw\": [\"sys_outSystem\"]}"));
+  run("2026-01-03 10:00:00");
+  EXPECT_EQ(count("SELECT count(*) FROM KIV_CL_VERSION_ITEM WHERE itemId='sys_outSystem'"), 0);
+  EXPECT_FALSE(stamps().count("sys_outSystem"));
+}
+
+TEST_F(SyncTest, ASetFailingInBothPassesKeepsItsStampAndIsAskedAgain) {
+  run("2026-01-02 10:00:00");
+  server->reset();
+  ASSERT_TRUE(server->control("{\"code\": \"iphone_dictionary\", \"mode\": \"fault\"}"));
+  run("2026-01-03 10:00:00");
+  EXPECT_EQ(stamps()["sys_dictionary"], "2026-01-02 10:00:00|01");
+  Json all = Json::parse(server->requests());
+  int asked = 0;
+  for (const auto& r : all["requests"].array) asked += r["code"].string == "iphone_dictionary";
+  EXPECT_EQ(asked, 2);  // both passes
+  server->reset();
+  run("2026-01-04 10:00:00");
+  EXPECT_EQ(askedWith()["iphone_dictionary"], "2026-01-02 10:00:00");
+  EXPECT_EQ(stamps()["sys_dictionary"], "2026-01-04 10:00:00|01");
+}
+
+TEST_F(SyncTest, ASetTheCatalogueAddsIsFetchedInTheSecondPassAndAnUnknownClassIsSkipped) {
+  ASSERT_TRUE(change(
+      "{\"code\": \"iphone_versionItem\", \"upsert\": [{\"itemId\": \"test_unknown\", \"itemCode\": \"x\", "
+      "\"itemName\": \"未知\", \"isSystem\": \"1\", \"isPrivate\": \"0\", \"className\": \"NoSuchBO\", \"isValid\": \"1\"}, "
+      "{\"itemId\": \"test_private\", \"itemCode\": \"iphone_dictionary\", \"itemName\": \"私有字典\", \"isSystem\": \"1\", "
+      "\"isPrivate\": \"1\", \"className\": \"DictionaryBO\", \"isValid\": \"1\"}]}"));
+  auto user = std::make_shared<kiv::UserModel>();
+  user->userId = "u42";
+  user->loginName = "zhang3";
+  kiv::Global::setUser(user);
+  run("2026-01-02 10:00:00");
+  auto s = stamps();
+  EXPECT_FALSE(s.count("test_unknown"));
+  EXPECT_EQ(s["test_private"], "2026-01-02 10:00:00|u42");
+  EXPECT_NE(logText().find("NoSuchBO"), std::string::npos);
+  EXPECT_EQ(count("SELECT count(*) FROM KIV_CL_VERSION_ITEM WHERE itemId='test_unknown'"), 1);
+}
+
+TEST_F(SyncTest, TheApplicationsOwnVersionRow) {
+  kiv::ConfigInitialize config;
+  std::string id = phone::Bundle::main().identifier();
+  config.updateVersion(1);
+  EXPECT_EQ(count("SELECT count(*) FROM KIV_CL_VERSION WHERE recordId='" + id + "' AND version='1' AND userId='01'"), 1);
+  auto db = kiv::Global::DB();
+  db->open();
+  db->execute("UPDATE KIV_CL_VERSION SET version='0' WHERE recordId=?", {id});
+  db->close();
+  config.updateVersion(1);
+  config.updateVersion(1);
+  EXPECT_EQ(count("SELECT count(*) FROM KIV_CL_VERSION WHERE recordId='" + id + "' AND version='1'"), 1);
+}
+
+}  // namespace
