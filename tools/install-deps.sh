@@ -8,8 +8,11 @@ PACKAGES=(
   g++ cmake ninja-build pkg-config python3 git
   # the client's libraries
   libsqlite3-dev libxml2-dev zlib1g-dev libcurl4-openssl-dev libssl-dev uuid-dev
-  # tests and benchmarks
-  libgtest-dev libgmock-dev googletest libbenchmark-dev
+  # drawing, images, fonts and the window (platform/graphics, platform/present)
+  libcairo2-dev libpango1.0-dev libjpeg-dev libpng-dev libsdl2-dev
+  fonts-noto-cjk fonts-liberation2 fonts-dejavu-core
+  # tests and benchmarks (the window's smoke test runs under Xvfb)
+  libgtest-dev libgmock-dev googletest libbenchmark-dev xvfb xauth
 )
 
 missing=()

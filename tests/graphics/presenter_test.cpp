@@ -1,0 +1,212 @@
+// The desktop window under a virtual X server (Xvfb): a click sent through
+// the window's own event queue reaches a button; typing reaches the first
+// responder; the wheel scrolls. Skipped where no X server can be started.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <thread>
+
+#include "graphics/render_support.h"
+#include "platform/present/presenter.h"
+#include "platform/ui/button.h"
+#include "platform/ui/scroll_view.h"
+#include "platform/ui/text_field.h"
+
+extern char** environ;
+
+// SDL loads the X libraries with dlopen and unloads them when its video
+// stops; what they keep for the life of a connection would then be reported
+// by the leak checker without a name to suppress it by. In this test program
+// nothing is unloaded.
+extern "C" int dlclose(void*) { return 0; }
+
+// For the whole test program: the X and SDL libraries, and fontconfig under
+// pango, keep allocations for the life of the process.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libX11\nleak:libxcb\nleak:libSDL2\nleak:libdbus\nleak:libXi\nleak:libXext\nleak:libXrandr\n"
+         "leak:libXcursor\nleak:libXss\nleak:libXxf86vm\nleak:libfontconfig\nleak:_XlcCreateLC\n";
+}
+
+namespace {
+
+// An Xvfb of our own on a display it picks itself (-displayfd), stopped with
+// the test.
+class VirtualDisplay {
+ public:
+  VirtualDisplay() {
+    std::string xvfb = findProgram("Xvfb");
+    if (xvfb.empty()) {
+      why_ = "Xvfb is not installed (tools/install-deps.sh installs xvfb)";
+      return;
+    }
+    int fds[2];
+    if (pipe(fds) != 0) {
+      why_ = std::string("pipe: ") + std::strerror(errno);
+      return;
+    }
+    std::string fdText = std::to_string(fds[1]);
+    const char* argv[] = {"Xvfb", "-displayfd", fdText.c_str(), "-screen", "0", "800x1200x24",
+                          "-nolisten", "tcp", nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    int rc = posix_spawn(&pid_, xvfb.c_str(), &actions, nullptr, const_cast<char**>(argv), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    if (rc != 0) {
+      close(fds[0]);
+      pid_ = -1;
+      why_ = std::string("Xvfb could not be started: ") + std::strerror(rc);
+      return;
+    }
+    // Xvfb writes the display number once it accepts clients.
+    std::string number;
+    char c;
+    while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+    close(fds[0]);
+    if (number.empty()) {
+      why_ = "Xvfb started but did not open a display";
+      stop();
+      return;
+    }
+    display_ = ":" + number;
+  }
+  ~VirtualDisplay() { stop(); }
+  bool ok() const { return !display_.empty(); }
+  static std::string findProgram(const std::string& name) {
+    const char* path = getenv("PATH");
+    std::string dirs = path ? path : "/usr/bin:/bin";
+    size_t pos = 0;
+    while (pos <= dirs.size()) {
+      size_t end = dirs.find(':', pos);
+      if (end == std::string::npos) end = dirs.size();
+      std::string candidate = dirs.substr(pos, end - pos) + "/" + name;
+      if (end > pos && access(candidate.c_str(), X_OK) == 0) return candidate;
+      pos = end + 1;
+    }
+    return "";
+  }
+  const std::string& display() const { return display_; }
+  const std::string& why() const { return why_; }
+
+ private:
+  void stop() {
+    if (pid_ > 0) {
+      kill(pid_, SIGTERM);
+      waitpid(pid_, nullptr, 0);
+      pid_ = -1;
+    }
+  }
+  pid_t pid_ = -1;
+  std::string display_, why_;
+};
+
+// Steps the presenter until `done` or a number of steps passed.
+bool stepUntil(phone::Presenter& p, const std::function<bool()>& done) {
+  for (int i = 0; i < 400 && !done(); ++i) {
+    p.step();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return done();
+}
+
+}  // namespace
+
+class PresenterWindow : public kivtest::RenderTest {
+ protected:
+  void SetUp() override {
+    display_ = std::make_unique<VirtualDisplay>();
+    if (!display_->ok()) GTEST_SKIP() << "no X server for the window test: " << display_->why();
+    setenv("DISPLAY", display_->display().c_str(), 1);
+    setenv("SDL_VIDEODRIVER", "x11", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    kivtest::RenderTest::SetUp();
+  }
+  void TearDown() override {
+    if (!display_ || !display_->ok()) return;
+    kivtest::RenderTest::TearDown();
+    display_.reset();
+  }
+  std::unique_ptr<VirtualDisplay> display_;
+};
+
+TEST_F(PresenterWindow, ClickThroughTheWindowReachesAButton) {
+  auto button = phone::Button::make(phone::ButtonType::System, {60, 200, 200, 44});
+  button->setTitle("提交工单");
+  button->setBackgroundColor(phone::Color::rgb255(230, 240, 255));
+  int taps = 0;
+  button->addAction([&] { ++taps; }, phone::ControlEvents::TouchUpInside);
+  window_->addSubview(button);
+
+  phone::Presenter presenter;
+  std::string error;
+  if (!presenter.open(&error)) GTEST_SKIP() << "the window could not be opened on " << display_->display() << ": " << error;
+  EXPECT_GE(presenter.framesDrawn(), 1);
+
+  presenter.postClick({160, 222});
+  EXPECT_TRUE(stepUntil(presenter, [&] { return taps == 1; })) << "taps: " << taps;
+  // A click beside it does nothing.
+  presenter.postClick({20, 400});
+  for (int i = 0; i < 5; ++i) presenter.step();
+  EXPECT_EQ(taps, 1);
+  // A press, a drag out and a release outside is no tap.
+  presenter.postMouseButton({160, 222}, true);
+  presenter.postMouseMotion({160, 400}, true);
+  presenter.postMouseButton({160, 400}, false);
+  for (int i = 0; i < 5; ++i) presenter.step();
+  EXPECT_EQ(taps, 1);
+
+  EXPECT_TRUE(presenter.saveScreenshot(kivtest::outputDir() / "presenter_window.png"));
+  auto shot = phone::Bitmap::fromFile(kivtest::outputDir() / "presenter_window.png");
+  ASSERT_TRUE(shot);
+  EXPECT_EQ(shot->pixelWidth(), 640);
+  EXPECT_EQ(shot->pixelHeight(), 1136);
+  EXPECT_LE(kivtest::colourDistance(shot->pixel(130, 410), 230, 240, 255), 6);
+  presenter.close();
+  EXPECT_FALSE(presenter.isOpen());
+}
+
+TEST_F(PresenterWindow, TypingReachesTheFirstResponderAndTheWheelScrolls) {
+  auto field = std::make_shared<phone::TextField>(phone::Rect{20, 60, 280, 31});
+  field->setBorderStyle(phone::TextBorderStyle::RoundedRect);
+  field->setPlaceholder("工单号");
+  window_->addSubview(field);
+  auto scroll = std::make_shared<phone::ScrollView>(phone::Rect{0, 120, 320, 300});
+  scroll->setContentSize({320, 2000});
+  scroll->setBackgroundColor(phone::Color::white(0.9));
+  window_->addSubview(scroll);
+
+  phone::Presenter presenter;
+  std::string error;
+  if (!presenter.open(&error)) GTEST_SKIP() << "the window could not be opened: " << error;
+
+  presenter.postClick({160, 75});
+  ASSERT_TRUE(stepUntil(presenter, [&] { return field->isFirstResponder(); }));
+  presenter.postText("GD2024");
+  presenter.postText("派单");
+  presenter.postKey("Backspace");
+  EXPECT_TRUE(stepUntil(presenter, [&] { return field->text() == "GD2024派"; })) << field->text();
+
+  int before = presenter.framesDrawn();
+  presenter.postWheel({160, 250}, -3);  // turned down: the content moves up
+  EXPECT_TRUE(stepUntil(presenter, [&] { return scroll->contentOffset().y > 0; }));
+  EXPECT_DOUBLE_EQ(scroll->contentOffset().y, 120);
+  presenter.postWheel({160, 250}, 10);  // back up, stopping at the top
+  EXPECT_TRUE(stepUntil(presenter, [&] { return scroll->contentOffset().y == 0; }));
+  // A drag with the button held scrolls too: the content follows the pointer.
+  presenter.postMouseButton({160, 350}, true);
+  for (int y = 340; y >= 250; y -= 10) presenter.postMouseMotion({160, double(y)}, true);
+  presenter.postMouseButton({160, 250}, false);
+  EXPECT_TRUE(stepUntil(presenter, [&] { return scroll->contentOffset().y >= 80; })) << scroll->contentOffset().y;
+  EXPECT_GT(presenter.framesDrawn(), before) << "changes are drawn";
+  presenter.saveScreenshot(kivtest::outputDir() / "presenter_typing.png");
+}
