@@ -8,6 +8,9 @@ PACKAGES=(
   g++ cmake ninja-build pkg-config python3 git
   # the client's libraries
   libsqlite3-dev libxml2-dev zlib1g-dev libcurl4-openssl-dev libssl-dev uuid-dev
+  # the credential store (libsecret), and its tests' private Secret Service:
+  # dbus-run-session (dbus-daemon), dbus-send (dbus-bin) and the keyring daemon
+  libsecret-1-dev dbus dbus-daemon dbus-bin gnome-keyring
   # drawing, images, fonts and the window (platform/graphics, platform/present)
   libcairo2-dev libpango1.0-dev libjpeg-dev libpng-dev libsdl2-dev
   fonts-noto-cjk fonts-liberation2 fonts-dejavu-core

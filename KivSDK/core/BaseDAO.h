@@ -41,6 +41,13 @@ class BaseDAO {
   // Every row's record; nothing after a query error.
   std::optional<std::vector<std::shared_ptr<BaseModel>>> getAllData();
 
+  // A column of a result row; nothing when the row has no such column.
+  static std::optional<std::string> column(const Row& row, const char* name) {
+    auto it = row.find(name);
+    if (it == row.end()) return std::nullopt;
+    return it->second;
+  }
+
   // Builds the record of a row; the base builds none.
   virtual std::shared_ptr<BaseModel> loadModel(const Row& row) const { return nullptr; }
 

@@ -6,19 +6,12 @@
 #include "KivSDK/Utility/Value.h"
 #include "KivSDK/core/ClassRegistry.h"
 #include "KivSDK/core/WsCaller.h"
+#include "KivSDK/data/ReferenceSet.h"
 #include "KivSDK/data/VersionModel.h"
 #include "KivSDK/log/LogUtil.h"
 #include "KivSDK/user/UserModel.h"
 
 namespace kiv {
-
-namespace {
-std::optional<std::string> column(const Row& row, const char* name) {
-  auto it = row.find(name);
-  if (it == row.end()) return std::nullopt;
-  return it->second;
-}
-}  // namespace
 
 std::shared_ptr<BaseModel> CallbackDAO::loadModel(const Row& row) const {
   auto m = std::make_shared<CallbackModel>();
@@ -62,41 +55,20 @@ void CallbackParser::parserBodyNode(xmlNodePtr body) {
 }
 
 bool CallbackBO::upgrade(const std::shared_ptr<VersionModel>& version, const std::shared_ptr<UserModel>&) {
-  Value::Map data;
-  setItem(data, version ? version->updateTime : std::nullopt, "lastUpdateTime");
-  data["clientType"] = Value("IPHONE");
-  auto reply = WsCaller::service()->sendSynchronousWithCode(kInterfaceCode, data);
+  auto reply = fetchReferenceSet(kInterfaceCode, version);
   if (!reply) return false;
   return invokeServerHandler(*reply);
 }
 
 bool CallbackBO::invokeServerHandler(const SoapResult& reply) {
-  if (auto error = errorOf(reply)) {
-    std::fprintf(stderr, "NSError:%s\n", error->description().c_str());
-    return false;
-  }
-  if (auto fault = faultOf(reply)) {
-    std::fprintf(stderr, "SoapFault:%s\n", fault->description().value_or("").c_str());
-    return false;
-  }
-  const std::string* text = replyText(reply);
+  const std::string* text = referenceSetReply(reply);
   if (!text || !dao_) return false;
   auto parser = ResponseParser::parse<CallbackParser>(*text);
   // The back office refused the request: nothing was fetched.
   if (parser->hasHeaderFault()) return false;
   if (!parser->callbackItemArray) return true;
-  // Nothing could be stored, so the registry is not up to date.
-  if (!dao_->open()) return false;
-  bool ok = dao_->beginTransaction() && dao_->deleteAll();
-  for (const auto& item : *parser->callbackItemArray) {
-    if (!ok) break;
-    ok = dao_->add(*item);
-  }
-  // The commit itself refuses a transaction in which any statement failed.
-  ok = ok && dao_->commit();
-  if (!ok) dao_->rollback();
-  dao_->close();
-  return ok;
+  // Nothing stored means the registry is not up to date.
+  return replaceTable(*dao_, *parser->callbackItemArray);
 }
 
 std::optional<std::vector<std::string>> CallbackBO::find(const std::string& targetId, const std::string& targetType) {

@@ -4,18 +4,13 @@
 
 #include "KivSDK/Utility/Value.h"
 #include "KivSDK/core/WsCaller.h"
+#include "KivSDK/data/ReferenceSet.h"
 #include "KivSDK/data/VersionModel.h"
 #include "KivSDK/log/LogUtil.h"
 
 namespace kiv {
 
 namespace {
-std::optional<std::string> column(const Row& row, const char* name) {
-  auto it = row.find(name);
-  if (it == row.end()) return std::nullopt;
-  return it->second;
-}
-
 // The reply children of an item and the fields they fill.
 struct ItemField {
   const char* child;
@@ -76,41 +71,20 @@ void DictionaryParser::parserBodyNode(xmlNodePtr body) {
 }
 
 bool DictionaryBO::upgrade(const std::shared_ptr<VersionModel>& version, const std::shared_ptr<UserModel>&) {
-  Value::Map data;
-  setItem(data, version ? version->updateTime : std::nullopt, "lastUpdateTime");
-  data["clientType"] = Value("IPHONE");
-  auto reply = WsCaller::service()->sendSynchronousWithCode(kInterfaceCode, data);
+  auto reply = fetchReferenceSet(kInterfaceCode, version);
   if (!reply) return false;
   return callBackHandler(*reply);
 }
 
 bool DictionaryBO::callBackHandler(const SoapResult& reply) {
-  if (auto error = errorOf(reply)) {
-    std::fprintf(stderr, "NSError:%s\n", error->description().c_str());
-    return false;
-  }
-  if (auto fault = faultOf(reply)) {
-    std::fprintf(stderr, "SoapFault:%s\n", fault->description().value_or("").c_str());
-    return false;
-  }
-  const std::string* text = replyText(reply);
+  const std::string* text = referenceSetReply(reply);
   if (!text) return false;
   auto parser = ResponseParser::parse<DictionaryParser>(*text);
   // The back office refused the request: nothing was fetched.
   if (parser->hasHeaderFault()) return false;
   if (parser->array.empty()) return true;
-  // Nothing could be stored, so the set is not up to date.
-  if (!dao_->open()) return false;
-  bool ok = dao_->beginTransaction() && dao_->deleteAll();
-  for (const auto& item : parser->array) {
-    if (!ok) break;
-    ok = dao_->add(*item);
-  }
-  // The commit itself refuses a transaction in which any statement failed.
-  ok = ok && dao_->commit();
-  if (!ok) dao_->rollback();
-  dao_->close();
-  return ok;
+  // Nothing stored means the set is not up to date.
+  return replaceTable(*dao_, parser->array);
 }
 
 std::optional<std::vector<std::shared_ptr<DictionaryModel>>> DictionaryBO::findItems(const std::string& dictionaryCode) {

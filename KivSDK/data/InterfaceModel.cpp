@@ -4,17 +4,10 @@
 
 #include "KivSDK/Utility/Value.h"
 #include "KivSDK/core/WsCaller.h"
+#include "KivSDK/data/ReferenceSet.h"
 #include "KivSDK/data/VersionModel.h"
 
 namespace kiv {
-
-namespace {
-std::optional<std::string> column(const Row& row, const char* name) {
-  auto it = row.find(name);
-  if (it == row.end()) return std::nullopt;
-  return it->second;
-}
-}  // namespace
 
 std::shared_ptr<BaseModel> InterfaceDAO::loadModel(const Row& row) const {
   auto m = std::make_shared<InterfaceModel>();
@@ -39,24 +32,13 @@ void InterfaceParser::parserBodyNode(xmlNodePtr body) {
 }
 
 bool InterfaceBO::upgrade(const std::shared_ptr<VersionModel>& version, const std::shared_ptr<UserModel>&) {
-  Value::Map data;
-  setItem(data, version ? version->updateTime : std::nullopt, "lastUpdateTime");
-  data["clientType"] = Value("IPHONE");
-  auto reply = WsCaller::service()->sendSynchronousWithCode("iphone_interfaceItem", data);
+  auto reply = fetchReferenceSet("iphone_interfaceItem", version);
   if (!reply) return false;
   return callBackHandler(*reply);
 }
 
 bool InterfaceBO::callBackHandler(const SoapResult& reply) {
-  if (auto error = errorOf(reply)) {
-    std::fprintf(stderr, "NSError:%s\n", error->description().c_str());
-    return false;
-  }
-  if (auto fault = faultOf(reply)) {
-    std::fprintf(stderr, "SoapFault:%s\n", fault->description().value_or("").c_str());
-    return false;
-  }
-  const std::string* text = replyText(reply);
+  const std::string* text = referenceSetReply(reply);
   if (!text) return false;
   auto parser = ResponseParser::parse<InterfaceParser>(*text);
   // A reply whose header carries a fault is a failed fetch.

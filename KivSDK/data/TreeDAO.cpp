@@ -14,12 +14,6 @@ namespace {
 
 const char* const kLogTitle = "tree sql";
 
-std::optional<std::string> column(const Row& row, const char* name) {
-  auto it = row.find(name);
-  if (it == row.end()) return std::nullopt;
-  return it->second;
-}
-
 // The result of a query: its column names and, per row, each column's text
 // (nothing for NULL).
 struct QueryResult {

@@ -2,20 +2,15 @@
 
 #include "KivSDK/Utility/Value.h"
 #include "KivSDK/core/WsCaller.h"
+#include "KivSDK/data/ReferenceSet.h"
 #include "KivSDK/log/LogUtil.h"
 
 namespace kiv {
 
 namespace {
-std::optional<std::string> column(const Row& row, const char* name) {
-  auto it = row.find(name);
-  if (it == row.end()) return std::nullopt;
-  return it->second;
-}
-
 // A column of a left join: no stamp gives no value.
 std::optional<std::string> joinedColumn(const Row& row, const char* name, bool stamped) {
-  return stamped ? column(row, name) : std::nullopt;
+  return stamped ? BaseDAO::column(row, name) : std::nullopt;
 }
 
 constexpr const char* kJoin =
@@ -134,10 +129,7 @@ void VersionItemParser::parserBodyNode(xmlNodePtr body) {
 }
 
 bool VersionItemBO::upgrade(const std::shared_ptr<VersionModel>& version, const std::shared_ptr<UserModel>&) {
-  Value::Map data;
-  setItem(data, version ? version->updateTime : std::nullopt, "lastUpdateTime");
-  data["clientType"] = Value("IPHONE");
-  auto reply = WsCaller::service()->sendSynchronousWithCode("iphone_versionItem", data);
+  auto reply = fetchReferenceSet("iphone_versionItem", version);
   if (!reply) return false;
   return invokeServerHandler(*reply);
 }

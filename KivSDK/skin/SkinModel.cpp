@@ -2,14 +2,6 @@
 
 namespace kiv {
 
-namespace {
-std::optional<std::string> column(const Row& row, const char* name) {
-  auto it = row.find(name);
-  if (it == row.end()) return std::nullopt;
-  return it->second;
-}
-}  // namespace
-
 std::shared_ptr<BaseModel> SkinDAO::loadModel(const Row& row) const {
   auto m = std::make_shared<SkinModel>();
   m->skinId = column(row, "skinId");
