@@ -58,4 +58,30 @@ class BaseBO {
   std::weak_ptr<BODelegate> delegate_;
 };
 
+// A business object over one table object with the four operations of the
+// convention: each opens the shared connection, runs its table operation and
+// closes the connection; false (or nothing) when it cannot be opened.
+template <class DAO>
+class TableBO : public BaseBO {
+ public:
+  TableBO() : dao_(std::make_shared<DAO>()) {}
+  bool add(const BaseModel& record) override {
+    return withOpen(*dao_, [&] { return dao_->add(record); }, false);
+  }
+  bool update(const BaseModel& record) override {
+    return withOpen(*dao_, [&] { return dao_->update(record); }, false);
+  }
+  bool deleteData(const std::string& key) override {
+    return withOpen(*dao_, [&] { return dao_->deleteAt(key); }, false);
+  }
+  std::shared_ptr<BaseModel> getData(const std::string& key) override {
+    return withOpen(*dao_, [&] { return dao_->BaseDAO::getData(key); }, std::shared_ptr<BaseModel>());
+  }
+  const std::shared_ptr<DAO>& dao() const { return dao_; }
+  void setDao(std::shared_ptr<DAO> dao) { dao_ = std::move(dao); }
+
+ protected:
+  std::shared_ptr<DAO> dao_;
+};
+
 }  // namespace kiv

@@ -67,11 +67,10 @@ class CallbackParser : public ResponseParser {
   std::optional<std::vector<std::shared_ptr<CallbackModel>>> callbackItemArray;
 };
 
-class CallbackBO : public BaseBO {
+class CallbackBO : public TableBO<CallbackDAO> {
  public:
   static constexpr const char* kInterfaceCode = "iphone_callbackItem";
 
-  CallbackBO() : dao_(std::make_shared<CallbackDAO>()) {}
   // Fetches the registry (blocking) and stores it; the user is not used.
   bool upgrade(const std::shared_ptr<VersionModel>& version, const std::shared_ptr<UserModel>& user) override;
   // Stores a reply: the registry is replaced by its items in one
@@ -94,12 +93,6 @@ class CallbackBO : public BaseBO {
   bool update(const BaseModel& record) override;
   bool deleteData(const std::string& recordId) override;
   std::shared_ptr<BaseModel> getData(const std::string& recordId) override;
-
-  const std::shared_ptr<CallbackDAO>& dao() const { return dao_; }
-  void setDao(std::shared_ptr<CallbackDAO> dao) { dao_ = std::move(dao); }
-
- private:
-  std::shared_ptr<CallbackDAO> dao_;
 };
 
 }  // namespace kiv

@@ -92,20 +92,4 @@ std::optional<std::vector<std::shared_ptr<DictionaryModel>>> DictionaryBO::findI
   return withOpen(*dao_, [&] { return dao_->findItems(dictionaryCode); }, Items());
 }
 
-bool DictionaryBO::add(const BaseModel& record) {
-  return withOpen(*dao_, [&] { return dao_->add(record); }, false);
-}
-
-bool DictionaryBO::update(const BaseModel& record) {
-  return withOpen(*dao_, [&] { return dao_->update(record); }, false);
-}
-
-bool DictionaryBO::deleteData(const std::string& itemId) {
-  return withOpen(*dao_, [&] { return dao_->deleteAt(itemId); }, false);
-}
-
-std::shared_ptr<BaseModel> DictionaryBO::getData(const std::string& itemId) {
-  return withOpen(*dao_, [&] { return dao_->getData(itemId); }, std::shared_ptr<BaseModel>());
-}
-
 }  // namespace kiv

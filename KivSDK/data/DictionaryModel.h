@@ -46,11 +46,10 @@ class DictionaryParser : public ResponseParser {
   std::vector<std::shared_ptr<DictionaryModel>> array;
 };
 
-class DictionaryBO : public BaseBO {
+class DictionaryBO : public TableBO<DictionaryDAO> {
  public:
   static constexpr const char* kInterfaceCode = "iphone_dictionary";
 
-  DictionaryBO() : dao_(std::make_unique<DictionaryDAO>()) {}
   // Fetches the whole set (blocking) and stores it; the user is not used.
   bool upgrade(const std::shared_ptr<VersionModel>& version, const std::shared_ptr<UserModel>& user) override;
   // Stores a reply of the set: the table is replaced by its items in one
@@ -61,13 +60,6 @@ class DictionaryBO : public BaseBO {
   // The items of one dictionary (see DictionaryDAO); nothing when the
   // database does not open.
   std::optional<std::vector<std::shared_ptr<DictionaryModel>>> findItems(const std::string& dictionaryCode);
-  bool add(const BaseModel& record) override;
-  bool update(const BaseModel& record) override;
-  bool deleteData(const std::string& itemId) override;
-  std::shared_ptr<BaseModel> getData(const std::string& itemId) override;
-
- private:
-  std::unique_ptr<DictionaryDAO> dao_;
 };
 
 }  // namespace kiv

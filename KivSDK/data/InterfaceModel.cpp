@@ -57,20 +57,4 @@ bool InterfaceBO::callBackHandler(const SoapResult& reply) {
   return ok;
 }
 
-std::shared_ptr<BaseModel> InterfaceBO::getData(const std::string& interfaceCode) {
-  return withOpen(*dao_, [&] { return dao_->getData(interfaceCode); }, std::shared_ptr<BaseModel>());
-}
-
-bool InterfaceBO::add(const BaseModel& record) {
-  return withOpen(*dao_, [&] { return dao_->add(record); }, false);
-}
-
-bool InterfaceBO::update(const BaseModel& record) {
-  return withOpen(*dao_, [&] { return dao_->update(record); }, false);
-}
-
-bool InterfaceBO::deleteData(const std::string& interfaceCode) {
-  return withOpen(*dao_, [&] { return dao_->deleteAt(interfaceCode); }, false);
-}
-
 }  // namespace kiv

@@ -41,20 +41,12 @@ class InterfaceParser : public ResponseParser {
   std::vector<std::shared_ptr<InterfaceModel>> interfaceArray;
 };
 
-class InterfaceBO : public BaseBO {
+class InterfaceBO : public TableBO<InterfaceDAO> {
  public:
-  InterfaceBO() : dao_(std::make_unique<InterfaceDAO>()) {}
   // Brings the template set up to date (blocking).
   bool upgrade(const std::shared_ptr<VersionModel>& version, const std::shared_ptr<UserModel>& user) override;
   // Stores a reply of the set: all its items in one transaction.
   bool callBackHandler(const SoapResult& reply);
-  std::shared_ptr<BaseModel> getData(const std::string& interfaceCode) override;
-  bool add(const BaseModel& record) override;
-  bool update(const BaseModel& record) override;
-  bool deleteData(const std::string& interfaceCode) override;
-
- private:
-  std::unique_ptr<InterfaceDAO> dao_;
 };
 
 }  // namespace kiv

@@ -49,20 +49,4 @@ bool OutSystemBO::callBackHandler(const SoapResult& reply) {
   return replaceTable(*dao_, parser->array);
 }
 
-bool OutSystemBO::add(const BaseModel& record) {
-  return withOpen(*dao_, [&] { return dao_->add(record); }, false);
-}
-
-bool OutSystemBO::update(const BaseModel& record) {
-  return withOpen(*dao_, [&] { return dao_->update(record); }, false);
-}
-
-bool OutSystemBO::deleteData(const std::string& systemCode) {
-  return withOpen(*dao_, [&] { return dao_->deleteAt(systemCode); }, false);
-}
-
-std::shared_ptr<BaseModel> OutSystemBO::getData(const std::string& systemCode) {
-  return withOpen(*dao_, [&] { return dao_->getData(systemCode); }, std::shared_ptr<BaseModel>());
-}
-
 }  // namespace kiv

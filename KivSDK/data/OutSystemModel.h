@@ -45,11 +45,10 @@ class OutSystemParser : public ResponseParser {
   std::vector<std::shared_ptr<OutSystemModel>> array;
 };
 
-class OutSystemBO : public BaseBO {
+class OutSystemBO : public TableBO<OutSystemDAO> {
  public:
   static constexpr const char* kInterfaceCode = "iphone_outSystem";
 
-  OutSystemBO() : dao_(std::make_unique<OutSystemDAO>()) {}
   // Fetches the whole set (blocking) and stores it; the user is not used.
   bool upgrade(const std::shared_ptr<VersionModel>& version, const std::shared_ptr<UserModel>& user) override;
   // Stores a reply of the set: the table is replaced by its items in one
@@ -57,13 +56,6 @@ class OutSystemBO : public BaseBO {
   // error, a fault, a header Fault, a database that does not open or a
   // failed statement leave the table as it was and fail.
   bool callBackHandler(const SoapResult& reply);
-  bool add(const BaseModel& record) override;
-  bool update(const BaseModel& record) override;
-  bool deleteData(const std::string& systemCode) override;
-  std::shared_ptr<BaseModel> getData(const std::string& systemCode) override;
-
- private:
-  std::unique_ptr<OutSystemDAO> dao_;
 };
 
 }  // namespace kiv

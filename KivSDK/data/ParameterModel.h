@@ -30,16 +30,8 @@ class ParameterDAO : public BaseDAO {
 };
 
 // The local operations only; upgrade() is the base one (no set, NO).
-class ParameterBO : public BaseBO {
+class ParameterBO : public TableBO<ParameterDAO> {
  public:
-  ParameterBO() : dao_(std::make_unique<ParameterDAO>()) {}
-  bool add(const BaseModel& record) override;
-  bool update(const BaseModel& record) override;
-  bool deleteData(const std::string& parameter) override;
-  std::shared_ptr<BaseModel> getData(const std::string& parameter) override;
-
- private:
-  std::unique_ptr<ParameterDAO> dao_;
 };
 
 }  // namespace kiv

@@ -85,18 +85,6 @@ std::shared_ptr<VersionModel> VersionBO::getVersionWithUserId(const std::string&
   return withOpen(*dao_, [&] { return dao_->getData(userId, itemId); }, std::shared_ptr<VersionModel>());
 }
 bool VersionBO::deleteByItemId(const std::string& itemId) { return dao_->deleteByItemId(itemId); }
-bool VersionBO::add(const BaseModel& record) {
-  return withOpen(*dao_, [&] { return dao_->add(record); }, false);
-}
-bool VersionBO::update(const BaseModel& record) {
-  return withOpen(*dao_, [&] { return dao_->update(record); }, false);
-}
-bool VersionBO::deleteData(const std::string& recordId) {
-  return withOpen(*dao_, [&] { return dao_->deleteAt(recordId); }, false);
-}
-std::shared_ptr<BaseModel> VersionBO::getData(const std::string& recordId) {
-  return withOpen(*dao_, [&] { return dao_->BaseDAO::getData(recordId); }, std::shared_ptr<BaseModel>());
-}
 
 std::shared_ptr<BaseModel> VersionItemDAO::loadModel(const Row& row) const {
   auto m = std::make_shared<VersionItemModel>();
@@ -163,18 +151,6 @@ std::optional<std::vector<std::shared_ptr<VersionItemModel>>> VersionItemBO::get
   dao_->close();
   if (!all) return std::nullopt;
   return BaseDAO::as<VersionItemModel>(all);
-}
-bool VersionItemBO::add(const BaseModel& record) {
-  return withOpen(*dao_, [&] { return dao_->add(record); }, false);
-}
-bool VersionItemBO::update(const BaseModel& record) {
-  return withOpen(*dao_, [&] { return dao_->update(record); }, false);
-}
-bool VersionItemBO::deleteData(const std::string& itemId) {
-  return withOpen(*dao_, [&] { return dao_->deleteAt(itemId); }, false);
-}
-std::shared_ptr<BaseModel> VersionItemBO::getData(const std::string& itemId) {
-  return withOpen(*dao_, [&] { return dao_->getData(itemId); }, std::shared_ptr<BaseModel>());
 }
 
 }  // namespace kiv

@@ -45,21 +45,14 @@ class VersionDAO : public BaseDAO {
                                                                    const std::vector<std::string>& params);
 };
 
-class VersionBO : public BaseBO {
+class VersionBO : public TableBO<VersionDAO> {
  public:
-  VersionBO() : dao_(std::make_unique<VersionDAO>()) {}
   std::optional<std::vector<std::shared_ptr<VersionModel>>> findSystemItems(const std::string& userId);
   std::optional<std::vector<std::shared_ptr<VersionModel>>> getAllItems(const std::string& userId);
   std::shared_ptr<VersionModel> getVersionWithUserId(const std::string& userId, const std::string& itemId);
   // Inside the caller's open connection.
   bool deleteByItemId(const std::string& itemId);
-  bool add(const BaseModel& record) override;
-  bool update(const BaseModel& record) override;
-  bool deleteData(const std::string& recordId) override;
-  std::shared_ptr<BaseModel> getData(const std::string& recordId) override;
 
- private:
-  std::unique_ptr<VersionDAO> dao_;
 };
 
 class VersionItemDAO : public BaseDAO {
@@ -74,20 +67,13 @@ class VersionItemParser : public ResponseParser {
   std::optional<std::vector<std::shared_ptr<VersionItemModel>>> versionItemArray;
 };
 
-class VersionItemBO : public BaseBO {
+class VersionItemBO : public TableBO<VersionItemDAO> {
  public:
-  VersionItemBO() : dao_(std::make_unique<VersionItemDAO>()) {}
   // Fetches the catalogue (blocking) and stores it.
   bool upgrade(const std::shared_ptr<VersionModel>& version, const std::shared_ptr<UserModel>& user) override;
   bool invokeServerHandler(const std::string& reply);
   std::optional<std::vector<std::shared_ptr<VersionItemModel>>> getAllItems();
-  bool add(const BaseModel& record) override;
-  bool update(const BaseModel& record) override;
-  bool deleteData(const std::string& itemId) override;
-  std::shared_ptr<BaseModel> getData(const std::string& itemId) override;
 
- private:
-  std::unique_ptr<VersionItemDAO> dao_;
 };
 
 }  // namespace kiv

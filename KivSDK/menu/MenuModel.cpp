@@ -97,17 +97,4 @@ std::shared_ptr<MenuModel> MenuBO::getMenu(const std::string& menuCode, const st
 bool MenuBO::deleteUserMenu(const std::string& userId) {
   return withOpen(*dao_, [&] { return dao_->deleteUserMenu(userId); }, false);
 }
-bool MenuBO::add(const BaseModel& record) {
-  return withOpen(*dao_, [&] { return dao_->add(record); }, false);
-}
-bool MenuBO::update(const BaseModel& record) {
-  return withOpen(*dao_, [&] { return dao_->update(record); }, false);
-}
-bool MenuBO::deleteData(const std::string& menuId) {
-  return withOpen(*dao_, [&] { return dao_->deleteAt(menuId); }, false);
-}
-std::shared_ptr<BaseModel> MenuBO::getData(const std::string& menuId) {
-  return withOpen(*dao_, [&] { return dao_->getData(menuId); }, std::shared_ptr<BaseModel>());
-}
-
 }  // namespace kiv

@@ -34,9 +34,8 @@ class MenuDAO : public BaseDAO {
   bool deleteUserMenu(const std::string& userId);
 };
 
-class MenuBO : public BaseBO {
+class MenuBO : public TableBO<MenuDAO> {
  public:
-  MenuBO() : dao_(std::make_shared<MenuDAO>()) {}
   // Replaces the user's entries with the given ones in one transaction; the
   // old entries stay when any write fails.
   bool saveMenu(const std::vector<std::shared_ptr<MenuModel>>& menus, const std::string& userId);
@@ -46,15 +45,6 @@ class MenuBO : public BaseBO {
   // The rights test.
   std::shared_ptr<MenuModel> getMenu(const std::string& menuCode, const std::string& userId);
   bool deleteUserMenu(const std::string& userId);
-  bool add(const BaseModel& record) override;
-  bool update(const BaseModel& record) override;
-  bool deleteData(const std::string& menuId) override;
-  std::shared_ptr<BaseModel> getData(const std::string& menuId) override;
-  const std::shared_ptr<MenuDAO>& dao() const { return dao_; }
-  void setDao(std::shared_ptr<MenuDAO> dao) { dao_ = std::move(dao); }
-
- private:
-  std::shared_ptr<MenuDAO> dao_;
 };
 
 }  // namespace kiv

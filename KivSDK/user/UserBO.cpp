@@ -76,13 +76,6 @@ std::optional<std::vector<std::shared_ptr<UserModel>>> UserBO::getAllUsers() {
   return BaseDAO::as<UserModel>(all);
 }
 
-bool UserBO::add(const BaseModel& record) {
-  return withOpen(*dao_, [&] { return dao_->add(record); }, false);
-}
-bool UserBO::update(const BaseModel& record) {
-  return withOpen(*dao_, [&] { return dao_->update(record); }, false);
-}
-
 bool UserBO::deleteData(const std::string& userId) {
   if (!dao_->open()) return false;
   auto user = std::dynamic_pointer_cast<UserModel>(dao_->getData(userId));
@@ -90,10 +83,6 @@ bool UserBO::deleteData(const std::string& userId) {
   dao_->close();
   if (ok && user) phone::CredentialStore::shared().remove(passwordItem(user->loginName));
   return ok;
-}
-
-std::shared_ptr<BaseModel> UserBO::getData(const std::string& userId) {
-  return withOpen(*dao_, [&] { return dao_->getData(userId); }, std::shared_ptr<BaseModel>());
 }
 
 }  // namespace kiv

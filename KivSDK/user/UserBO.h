@@ -24,21 +24,15 @@ class UserDAO : public BaseDAO {
   bool updatePassword(const std::string& checkValue, const std::string& loginName);
 };
 
-class UserBO : public BaseBO {
+class UserBO : public TableBO<UserDAO> {
  public:
-  UserBO() : dao_(std::make_shared<UserDAO>()) {}
   std::shared_ptr<UserModel> getUserByLoginName(const std::string& loginName);
   // Stores the password's check value in the table and the password in the
   // login name's credential-store item.
   bool updatePassword(const std::string& password, const std::string& loginName);
   std::optional<std::vector<std::shared_ptr<UserModel>>> getAllUsers();
-  bool add(const BaseModel& record) override;
-  bool update(const BaseModel& record) override;
   // Deletes the row and the credential-store item of its login name.
   bool deleteData(const std::string& userId) override;
-  std::shared_ptr<BaseModel> getData(const std::string& userId) override;
-  const std::shared_ptr<UserDAO>& dao() const { return dao_; }
-  void setDao(std::shared_ptr<UserDAO> dao) { dao_ = std::move(dao); }
 
   // The credential-store items: a user's last password, and the login
   // form's remembered password.
@@ -46,9 +40,6 @@ class UserBO : public BaseBO {
   static constexpr const char* kRememberedPasswordItem = "remembered-password";
   // The last password of a login name, when the store has it.
   static std::optional<std::string> storedPassword(const std::string& loginName);
-
- private:
-  std::shared_ptr<UserDAO> dao_;
 };
 
 }  // namespace kiv
