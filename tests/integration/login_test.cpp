@@ -9,8 +9,7 @@
 #include "KivSDK/user/UserBO.h"
 #include "platform/foundation/credential_store.h"
 #include "platform/foundation/local_notification.h"
-#include "support/backoffice.h"
-#include "support/kiv_fixture.h"
+#include "support/backoffice_fixture.h"
 
 namespace {
 
@@ -42,28 +41,17 @@ struct ClearAccountHook : kiv::CallbackHook {
   void handle(const std::shared_ptr<const kiv::UserModel>&) override { ++clearHooks; }
 };
 
-class LoginTest : public testsupport::KivTest {
+class LoginTest : public testsupport::BackOfficeTest {
  protected:
   static void SetUpTestSuite() {
-    server = new testsupport::BackOffice();
+    BackOfficeTest::SetUpTestSuite();
     kiv::ClassRegistry<kiv::CallbackHook>::registerClass<LogoutAccountHook>("LogoutAccountHook");
     kiv::ClassRegistry<kiv::CallbackHook>::registerClass<ClearAccountHook>("ClearAccountHook");
   }
-  static void TearDownTestSuite() {
-    delete server;
-    server = nullptr;
-  }
   void SetUp() override {
-    KivTest::SetUp();
-    ASSERT_TRUE(server->running());
-    server->reset();
+    BackOfficeTest::SetUp();
     phone::CredentialStore::resetShared(phone::CredentialStore::Backend::File);
     phone::NotificationCenter::shared().reset();
-    kiv::ConfigInitialize config;
-    config.initGlobalData(1);
-    config.initDatabase(1);
-    kiv::Global::setServiceIP(server->address());
-    phone::setNetworkKindOverride(phone::NetworkKind::WiFi);
     logoutHooks = clearHooks = 0;
   }
   void TearDown() override {
@@ -102,10 +90,7 @@ class LoginTest : public testsupport::KivTest {
     db->close();
     return rows ? rows->size() : 0;
   }
-
-  static testsupport::BackOffice* server;
 };
-testsupport::BackOffice* LoginTest::server = nullptr;
 
 TEST_F(LoginTest, AnOnlineSignInStoresTheUserAndExactlyHisMenus) {
   auto outcome = signIn(kRich, kRichPassword);

@@ -7,9 +7,7 @@
 #include "KivSDK/core/WsCaller.h"
 #include "KivSDK/data/InterfaceModel.h"
 #include "KivSDK/user/UserModel.h"
-#include "support/backoffice.h"
-#include "support/json.h"
-#include "support/kiv_fixture.h"
+#include "support/backoffice_fixture.h"
 
 using kiv::SoapResult;
 using kiv::Value;
@@ -40,24 +38,8 @@ struct Receiver : kiv::SoapTarget {
   }
 };
 
-class SoapIntegrationTest : public testsupport::KivTest {
+class SoapIntegrationTest : public testsupport::BackOfficeTest {
  protected:
-  static void SetUpTestSuite() { server = new testsupport::BackOffice(); }
-  static void TearDownTestSuite() {
-    delete server;
-    server = nullptr;
-  }
-  void SetUp() override {
-    KivTest::SetUp();
-    ASSERT_TRUE(server->running()) << "the test back office did not start";
-    server->reset();
-    kiv::ConfigInitialize config;
-    config.initGlobalData(1);
-    config.initDatabase(1);
-    kiv::Global::setServiceIP(server->address());
-    phone::setNetworkKindOverride(phone::NetworkKind::WiFi);
-  }
-
   // Sends one request and pumps the loop until the answers stop.
   std::shared_ptr<Receiver> call(const std::string& code, Value::Map data = {}, bool* returnedEarly = nullptr) {
     auto r = std::make_shared<Receiver>();
@@ -77,15 +59,7 @@ class SoapIntegrationTest : public testsupport::KivTest {
     ASSERT_TRUE(server->control("{\"code\": \"" + code + "\", \"mode\": \"" + mode + "\"" + extra + "}"));
   }
 
-  Json lastRequest() {
-    Json all = Json::parse(server->requests());
-    const Json& list = all["requests"];
-    return list.size() ? list[list.size() - 1] : Json();
-  }
-
-  static testsupport::BackOffice* server;
 };
-testsupport::BackOffice* SoapIntegrationTest::server = nullptr;
 
 TEST_F(SoapIntegrationTest, AnOrdinaryAnswerDeliversTheReplyDocumentOnce) {
   auto r = call("iphone_dictionary", {{"lastUpdateTime", Value("")}, {"clientType", Value("IPHONE")}});

@@ -5,32 +5,14 @@
 #include "KivSDK/data/DataManager.h"
 #include "KivSDK/data/DictionaryModel.h"
 #include "KivSDK/user/UserModel.h"
-#include "support/backoffice.h"
-#include "support/json.h"
-#include "support/kiv_fixture.h"
+#include "support/backoffice_fixture.h"
 
 using testsupport::Json;
 
 namespace {
 
-class SyncTest : public testsupport::KivTest {
+class SyncTest : public testsupport::BackOfficeTest {
  protected:
-  static void SetUpTestSuite() { server = new testsupport::BackOffice(); }
-  static void TearDownTestSuite() {
-    delete server;
-    server = nullptr;
-  }
-  void SetUp() override {
-    KivTest::SetUp();
-    ASSERT_TRUE(server->running());
-    server->reset();
-    kiv::ConfigInitialize config;
-    config.initGlobalData(1);
-    config.initDatabase(1);
-    kiv::Global::setServiceIP(server->address());
-    phone::setNetworkKindOverride(phone::NetworkKind::WiFi);
-  }
-
   // The stamps by set id.
   std::map<std::string, std::string> stamps() {
     auto db = kiv::Global::DB();
@@ -67,10 +49,7 @@ class SyncTest : public testsupport::KivTest {
     phone::HttpResponse response;
     return phone::HttpConnection::sendSynchronous(req, &response).has_value() && response.status == 200;
   }
-
-  static testsupport::BackOffice* server;
 };
-testsupport::BackOffice* SyncTest::server = nullptr;
 
 TEST_F(SyncTest, AFirstRunFillsAndStampsEverySetAndASecondChangesNothing) {
   run("2026-01-02 10:00:00");

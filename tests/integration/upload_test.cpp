@@ -5,9 +5,7 @@
 #include "KivSDK/Utility/Network/HttpCaller.h"
 #include "KivSDK/core/ConfigInitialize.h"
 #include "KivSDK/user/UserModel.h"
-#include "support/backoffice.h"
-#include "support/json.h"
-#include "support/kiv_fixture.h"
+#include "support/backoffice_fixture.h"
 
 using testsupport::Json;
 
@@ -23,34 +21,18 @@ struct UploadTarget : kiv::SoapTarget {
   }
 };
 
-class UploadTest : public testsupport::KivTest {
+class UploadTest : public testsupport::BackOfficeTest {
  protected:
-  static void SetUpTestSuite() { server = new testsupport::BackOffice(); }
-  static void TearDownTestSuite() {
-    delete server;
-    server = nullptr;
-  }
   void SetUp() override {
-    KivTest::SetUp();
-    ASSERT_TRUE(server->running());
-    server->reset();
-    kiv::ConfigInitialize().initGlobalData(1);
-    kiv::Global::setServiceIP(server->address());
+    BackOfficeTest::SetUp();
     log = data.path() / "2013-05-01.log";
     phone::writeFileAtomically(log, "1※entry one\n", std::filesystem::perms::owner_all);
   }
   void wait(const std::shared_ptr<UploadTarget>& t) {
     phone::RunLoop::main().runUntil([&] { return !t->answers.empty() || !t->errors.empty(); }, 30);
   }
-  Json lastUpload() {
-    Json all = Json::parse(server->requests());
-    const Json& list = all["requests"];
-    return list.size() ? list[list.size() - 1] : Json();
-  }
   std::filesystem::path log;
-  static testsupport::BackOffice* server;
 };
-testsupport::BackOffice* UploadTest::server = nullptr;
 
 TEST_F(UploadTest, TheExactBodyIsSentAndTheFileIsStored) {
   auto target = std::make_shared<UploadTarget>();
@@ -74,7 +56,7 @@ TEST_F(UploadTest, TheExactBodyIsSentAndTheFileIsStored) {
       "--BOUNDARY-1\r\nContent-Disposition: form-data; name=\"file\";filename=\"2013-05-01.log\"\r\n"
       "Content-Type: application/octet-stream\r\n\r\n1※entry one\n\r\n"
       "\r\n--BOUNDARY-1--\r\n";
-  Json req = lastUpload();
+  Json req = lastRequest();
   EXPECT_EQ(kiv::codec::base64Decode(req["upload"]["bodyBase64"].string), expected);
   std::map<std::string, std::string> headers;
   for (const auto& h : req["headers"].array) headers[h[0].string] = h[1].string;
