@@ -1,5 +1,7 @@
 #include "platform/ui/layout.h"
 
+#include "platform/foundation/bundle.h"
+
 #include <cctype>
 #include <cstdlib>
 #include <fstream>
@@ -310,8 +312,8 @@ void Layout::setFolder(const std::filesystem::path& folder) { folderSetting() = 
 
 std::filesystem::path Layout::folder() {
   if (!folderSetting().empty()) return folderSetting();
-  if (const char* env = std::getenv("KIV_RESOURCES"); env && *env) return std::filesystem::path(env) / "layouts";
-  return {};
+  // The package's resources folder ($KIV_RESOURCES or the build's).
+  return phone::Bundle::main().resourcesFolder() / "layouts";
 }
 
 std::optional<Layout> Layout::load(const std::string& name, std::string* error) {

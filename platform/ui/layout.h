@@ -62,7 +62,7 @@ class Layout {
   static std::optional<Layout> parse(const std::string& text, std::string* error = nullptr);
   // Reads <layout folder>/<name>.layout.
   static std::optional<Layout> load(const std::string& name, std::string* error = nullptr);
-  // The folder layouts are read from: set here, else $KIV_RESOURCES/layouts.
+  // The folder layouts are read from: set here, else the package's layouts folder.
   static void setFolder(const std::filesystem::path& folder);
   static std::filesystem::path folder();
 

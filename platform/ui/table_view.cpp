@@ -182,7 +182,9 @@ void TableViewCell::layoutSubviews() {
       break;
     case TableViewCellStyle::Value1: {
       double dw = std::min(room, measureText(detailTextLabel_->text(), detailTextLabel_->font()).width);
-      textLabel_->setFrame({x, 0, std::max(0.0, room - dw - 8), H});
+      // The gap between the two texts only when there is a detail to keep apart.
+      double gap = detailTextLabel_->text().empty() ? 0 : 8;
+      textLabel_->setFrame({x, 0, std::max(0.0, room - dw - gap), H});
       detailTextLabel_->setFrame({x + room - dw, 0, dw, H});
       break;
     }
