@@ -26,6 +26,19 @@ double CommonUtil::leadingNumber(const std::string& text) {
 
 double CommonUtil::systemVersion() { return leadingNumber(phone::systemVersion()); }
 
+std::shared_ptr<phone::Image> CommonUtil::autoStrechWithAllDirection(const std::shared_ptr<phone::Image>& image,
+                                                                    double top, double left, double bottom,
+                                                                    double right) {
+  if (!image) return nullptr;
+  return image->resizable({top, left, bottom, right});
+}
+
+std::shared_ptr<phone::Image> CommonUtil::autoStrechWithAllDirection(const std::shared_ptr<phone::Image>& image) {
+  if (!image) return nullptr;
+  phone::Size s = image->size();
+  return autoStrechWithAllDirection(image, s.height / 2, s.width / 2, s.height / 2, s.width / 2);
+}
+
 bool CommonUtil::isEmpty(const std::optional<std::string>& text) { return !text || text->empty(); }
 
 }  // namespace kiv

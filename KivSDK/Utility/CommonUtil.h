@@ -1,7 +1,10 @@
 // Small class-level helpers shared by the whole system.
 #pragma once
+#include <memory>
 #include <optional>
 #include <string>
+
+#include "platform/ui/image.h"
 namespace kiv {
 class CommonUtil {
  public:
@@ -13,5 +16,10 @@ class CommonUtil {
   static double leadingNumber(const std::string& text);
   // True for nothing and for the empty text (blanks are not empty).
   static bool isEmpty(const std::optional<std::string>& text);
+  // A stretchable copy of the image with the given caps, or with caps of
+  // half its width and height; nothing for no image.
+  static std::shared_ptr<phone::Image> autoStrechWithAllDirection(const std::shared_ptr<phone::Image>& image, double top,
+                                                                  double left, double bottom, double right);
+  static std::shared_ptr<phone::Image> autoStrechWithAllDirection(const std::shared_ptr<phone::Image>& image);
 };
 }  // namespace kiv

@@ -1,4 +1,5 @@
 #include "platform/graphics/bitmap.h"
+#include "platform/foundation/files.h"
 
 #include <cairo.h>
 #include <png.h>
@@ -337,7 +338,28 @@ std::shared_ptr<Bitmap> Bitmap::named(const std::string& name) {
   return nullptr;
 }
 
-std::shared_ptr<Image> loadPackageImage(const std::string& name) { return Bitmap::named(name); }
+namespace {
+// An absolute path is taken only inside the package or the data folder (a
+// skin kept in the Documents folder names its images so).
+bool insideAllowedFolder(const std::filesystem::path& path) {
+  std::error_code ec;
+  auto file = std::filesystem::weakly_canonical(path, ec);
+  if (ec) return false;
+  for (const auto& root : {Bundle::main().resourcesFolder(), dataFolder()}) {
+    auto base = std::filesystem::weakly_canonical(root, ec);
+    if (ec || base.empty()) continue;
+    auto rel = file.lexically_relative(base);
+    if (!rel.empty() && *rel.begin() != "..") return true;
+  }
+  return false;
+}
+}  // namespace
+
+std::shared_ptr<Image> loadPackageImage(const std::string& name) {
+  std::filesystem::path path(name);
+  if (path.is_absolute()) return insideAllowedFolder(path) ? Bitmap::fromFile(path) : nullptr;
+  return Bitmap::named(name);
+}
 
 std::shared_ptr<Bitmap> Bitmap::draw(int w, int h, double scale, const std::function<void(GraphicsContext&)>& fn) {
   auto b = std::make_shared<Bitmap>(w, h, scale);

@@ -1,15 +1,22 @@
 #include "platform/graphics/graphics.h"
 
+#include "platform/graphics/bitmap.h"
+#include "platform/ui/facilities/image_loader.h"
+
 namespace phone {
 
 void installGraphics() {
   setImageLoader(loadPackageImage);
   setTextMeasurer(measureTextInstalled);
+  // Fetched pictures become real bitmaps.
+  AsyncImageLoader::shared().setDecoder(
+      [](const std::string& bytes, const std::string&) -> std::shared_ptr<Image> { return Bitmap::fromData(bytes); });
 }
 
 void uninstallGraphics() {
   setImageLoader(nullptr);
   setTextMeasurer(nullptr);
+  AsyncImageLoader::shared().setDecoder(nullptr);
 }
 
 }  // namespace phone

@@ -236,3 +236,34 @@ TEST(ConfigForSoapTest, HostOfUrl) {
 }
 
 }  // namespace
+
+#include "KivSDK/Utility/CommonUtil.h"
+#include "KivSDK/Utility/Soap/wsdlsoapServices.h"
+
+namespace {
+
+TEST(ServiceHolderTest, TheServerReplacesTheDefaultServerInTheAddress) {
+  kiv::Global::reset();
+  kiv::Global::setServiceIP(std::string("http://default.host:80"));
+  kiv::Global::setWsdlUri(std::string("/kiv/services/KivService"));
+  kiv::wsdlsoapServices holder;
+  holder.setServer("http://other.host:90");  // no default server yet: nothing replaced
+  EXPECT_EQ(holder.wsCaller()->serviceUrl, "http://default.host:80/kiv/services/KivService");
+  holder.setDefaultServer("http://default.host:80");
+  holder.setServer("http://other.host:90");
+  EXPECT_EQ(holder.wsCaller()->serviceUrl, "http://other.host:90/kiv/services/KivService");
+  holder.setLogging(true);
+  EXPECT_TRUE(holder.wsCaller()->logging);
+  kiv::Global::reset();
+}
+
+TEST(CommonUtilImageTest, StretchableCopiesTakeTheCapsOrHalfTheSize) {
+  auto image = std::make_shared<phone::Image>("bg", phone::Size{40, 20});
+  auto half = kiv::CommonUtil::autoStrechWithAllDirection(image);
+  EXPECT_EQ(half->capInsets(), (phone::EdgeInsets{10, 20, 10, 20}));
+  auto given = kiv::CommonUtil::autoStrechWithAllDirection(image, 1, 2, 3, 4);
+  EXPECT_EQ(given->capInsets(), (phone::EdgeInsets{1, 2, 3, 4}));
+  EXPECT_FALSE(kiv::CommonUtil::autoStrechWithAllDirection(nullptr));
+}
+
+}  // namespace
