@@ -50,25 +50,23 @@ std::string TemplateUtil::formatXmlWidthArray(const Value::List& list, const std
 std::string TemplateUtil::xmlReplaceWithData(const Value::Map& data, const std::string& xml) {
   std::string out;
   out.reserve(xml.size() + xml.size() / 4);
+  const std::string_view text(xml);
   size_t pos = 0;
-  while (pos < xml.size()) {
-    size_t open = xml.find("{{", pos);
-    if (open == std::string::npos) {
-      out.append(xml, pos, std::string::npos);
+  while (pos < text.size()) {
+    size_t open = text.find("{{", pos);
+    if (open == std::string_view::npos) {
+      out.append(text.substr(pos));
       break;
     }
-    out.append(xml, pos, open - pos);
+    out.append(text.substr(pos, open - pos));
     // The shortest run up to "}}" on the same line.
-    size_t close = xml.find("}}", open + 2);
-    bool brokenByLine = close != std::string::npos &&
-                        std::find(xml.begin() + static_cast<long>(open + 2), xml.begin() + static_cast<long>(close),
-                                  '\n') != xml.begin() + static_cast<long>(close);
-    if (close == std::string::npos || brokenByLine) {
+    size_t close = text.find("}}", open + 2);
+    std::string_view key = close == std::string_view::npos ? std::string_view() : text.substr(open + 2, close - open - 2);
+    if (close == std::string_view::npos || key.find('\n') != std::string_view::npos) {
       out.append("{{");
       pos = open + 2;
       continue;
     }
-    std::string key = xml.substr(open + 2, close - open - 2);
     pos = close + 2;
     if (!key.empty() && key[0] == '#') {
       auto it = data.find(key.substr(1));
@@ -76,7 +74,7 @@ std::string TemplateUtil::xmlReplaceWithData(const Value::Map& data, const std::
       else if (it != data.end() && it->second.isMap()) out += formatXmlWidthDictionary(it->second.map(), it->first);
     } else {
       auto it = data.find(key);
-      if (it != data.end() && it->second.isText()) out += xml::escape(it->second.text());
+      if (it != data.end() && it->second.isText()) xml::appendEscaped(out, it->second.text());
     }
   }
   return out;

@@ -13,7 +13,7 @@ namespace kiv {
 class Value {
  public:
   using List = std::vector<Value>;
-  using Map = std::map<std::string, Value>;
+  using Map = std::map<std::string, Value, std::less<>>;
 
   Value() : v_(std::string()) {}
   Value(std::string s) : v_(std::move(s)) {}

@@ -133,6 +133,25 @@ std::optional<std::string> attribute(xmlNodePtr node, const std::string& name) {
   return std::nullopt;
 }
 
+void appendEscaped(std::string& out, std::string_view text) {
+  size_t start = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char* entity = nullptr;
+    switch (text[i]) {
+      case '&': entity = "&amp;"; break;
+      case '<': entity = "&lt;"; break;
+      case '>': entity = "&gt;"; break;
+      case '"': entity = "&quot;"; break;
+      case '\'': entity = "&apos;"; break;
+      default: continue;
+    }
+    out.append(text.data() + start, i - start);
+    out += entity;
+    start = i + 1;
+  }
+  out.append(text.data() + start, text.size() - start);
+}
+
 std::string escape(const std::string& text) {
   size_t first = text.find_first_of("&<>\"'");
   if (first == std::string::npos) return text;

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kiv::xml {
@@ -65,5 +66,7 @@ std::optional<std::string> attribute(xmlNodePtr node, const std::string& name);
 
 // Escapes &, <, >, " and ' for element text and attribute values.
 std::string escape(const std::string& text);
+// The same, appended to `out`.
+void appendEscaped(std::string& out, std::string_view text);
 
 }  // namespace kiv::xml
