@@ -419,13 +419,22 @@ class MultiSource : public RunLoop::Source, public std::enable_shared_from_this<
   }
 
   ~MultiSource() override {
-    loop_->removeSource(this);
-    {
+    if (loop_) {
+      loop_->removeSource(this);
       std::lock_guard<std::mutex> guard(registryLock());
       auto& known = registry();
       if (auto it = known.find(loop_); it != known.end() && it->second.expired()) known.erase(it);
     }
     curl_multi_cleanup(multi_);
+  }
+
+  // Transfers still attached stay where they are, never to progress; a new
+  // connection on another loop at the same address gets a source of its own.
+  void loopWillBeDestroyed() override {
+    std::lock_guard<std::mutex> guard(registryLock());
+    auto& known = registry();
+    if (auto it = known.find(loop_); it != known.end()) known.erase(it);
+    loop_ = nullptr;
   }
 
   bool attach(Impl* impl) {

@@ -37,6 +37,9 @@ RunLoop& RunLoop::main() {
 RunLoop::RunLoop() = default;
 
 RunLoop::~RunLoop() {
+  auto sources = sources_;
+  sources_.clear();
+  for (Source* s : sources) s->loopWillBeDestroyed();
   for (auto& [id, e] : scheduled_)
     if (e.timer) e.timer->loop_ = nullptr;
 }

@@ -59,6 +59,8 @@ class RunLoop {
     // True while the source has work in flight; the virtual clock does not
     // jump ahead while any source is active.
     virtual bool active() const = 0;
+    // The loop is being destroyed: the source must not use it again.
+    virtual void loopWillBeDestroyed() {}
   };
 
   // The loop of the main thread.

@@ -392,6 +392,28 @@ TEST_F(HttpTest, CancelStopsEveryCallback) {
   }
 }
 
+TEST_F(HttpTest, ALoopDestroyedWhileATransferRunsLeavesTheConnectionSafeToCancel) {
+  HttpTestReply reply;
+  reply.delayMs = 500;
+  server.enqueue(reply);
+  auto recorder = std::make_shared<Recorder>();
+  std::shared_ptr<HttpConnection> connection;
+  {
+    RunLoop local;
+    connection = HttpConnection::start(request("/slow"), recorder, local);
+    ASSERT_TRUE(connection);
+    local.runFor(0.05);
+  }
+  EXPECT_TRUE(connection->cancel());
+  EXPECT_EQ(recorder->trace, "");
+  // Another loop still works.
+  server.enqueue(HttpTestReply{});
+  auto next = std::make_shared<Recorder>();
+  start(request("/next"), next);
+  runToEnd(*next);
+  EXPECT_EQ(next->trace.back(), 'F');
+}
+
 TEST_F(HttpTest, CancelOfAnEndedConnectionAnswersFalse) {
   server.enqueue(HttpTestReply::text(200, "done"));
   auto recorder = std::make_shared<Recorder>();
