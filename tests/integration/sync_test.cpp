@@ -1,6 +1,8 @@
 // The synchronisation of the reference-data sets against the test back office.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "KivSDK/core/ConfigInitialize.h"
 #include "KivSDK/data/DataManager.h"
 #include "KivSDK/data/DictionaryModel.h"
@@ -107,6 +109,20 @@ TEST_F(SyncTest, ASetTheCatalogueAddsIsFetchedInTheSecondPassAndAnUnknownClassIs
   EXPECT_EQ(s["test_private"], "2026-01-02 10:00:00|u42");
   EXPECT_NE(logText().find("NoSuchBO"), std::string::npos);
   EXPECT_EQ(count("SELECT count(*) FROM KIV_CL_VERSION_ITEM WHERE itemId='test_unknown'"), 1);
+}
+
+TEST_F(SyncTest, ProgressTextsNameEachSetAsItIsLoaded) {
+  struct Progress : kiv::DataManagerDelegate {
+    std::vector<std::string> texts;
+    void respondsToDelegate(const std::string& message) override { texts.push_back(message); }
+  };
+  auto progress = std::make_shared<Progress>();
+  kiv::DataManager manager;
+  manager.setDelegate(progress);
+  phone::setNowForTesting(phone::parseDateTime("2026-01-02 10:00:00"));
+  manager.initData();
+  ASSERT_EQ(progress->texts.size(), 5u);  // every set once: none failed, so no second pass
+  EXPECT_NE(std::find(progress->texts.begin(), progress->texts.end(), "正在加载数据字典..."), progress->texts.end());
 }
 
 TEST_F(SyncTest, TheApplicationsOwnVersionRow) {
