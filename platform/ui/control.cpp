@@ -125,17 +125,8 @@ void Control::touchesCancelled(const std::vector<Touch>& touches, const Event& e
 }
 
 bool Control::setLayoutProperty(const std::string& key, const std::string& value) {
-  bool b;
-  if (key == "enabled") {
-    if (!parseBool(value, &b)) return false;
-    setEnabled(b);
-    return true;
-  }
-  if (key == "selected") {
-    if (!parseBool(value, &b)) return false;
-    setSelected(b);
-    return true;
-  }
+  if (key == "enabled") return applyParsed(value, parseBool, [&](bool b) { setEnabled(b); });
+  if (key == "selected") return applyParsed(value, parseBool, [&](bool b) { setSelected(b); });
   if (key == "contentHorizontalAlignment") {
     if (value == "left") setContentHorizontalAlignment(ContentHorizontalAlignment::Left);
     else if (value == "right") setContentHorizontalAlignment(ContentHorizontalAlignment::Right);

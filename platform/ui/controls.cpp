@@ -25,12 +25,7 @@ void Switch::endTracking(Point p, const Event&) {
 }
 
 bool Switch::setLayoutProperty(const std::string& key, const std::string& value) {
-  bool b;
-  if (key == "on") {
-    if (!parseBool(value, &b)) return false;
-    setOn(b);
-    return true;
-  }
+  if (key == "on") return applyParsed(value, parseBool, [&](bool b) { setOn(b); });
   return Control::setLayoutProperty(key, value);
 }
 
@@ -99,28 +94,10 @@ void Slider::endTracking(Point p, const Event&) {
 }
 
 bool Slider::setLayoutProperty(const std::string& key, const std::string& value) {
-  double d;
-  bool b;
-  if (key == "min") {
-    if (!parseNumber(value, &d)) return false;
-    setMinimumValue(d);
-    return true;
-  }
-  if (key == "max") {
-    if (!parseNumber(value, &d)) return false;
-    setMaximumValue(d);
-    return true;
-  }
-  if (key == "value") {
-    if (!parseNumber(value, &d)) return false;
-    setValue(d);
-    return true;
-  }
-  if (key == "continuous") {
-    if (!parseBool(value, &b)) return false;
-    setContinuous(b);
-    return true;
-  }
+  if (key == "min") return applyParsed(value, parseNumber, [&](double d) { setMinimumValue(d); });
+  if (key == "max") return applyParsed(value, parseNumber, [&](double d) { setMaximumValue(d); });
+  if (key == "value") return applyParsed(value, parseNumber, [&](double d) { setValue(d); });
+  if (key == "continuous") return applyParsed(value, parseBool, [&](bool b) { setContinuous(b); });
   return Control::setLayoutProperty(key, value);
 }
 
@@ -221,8 +198,6 @@ void SegmentedControl::tapSegment(int s) {
 void SegmentedControl::endTracking(Point p, const Event&) { tapSegment(segmentAt(p)); }
 
 bool SegmentedControl::setLayoutProperty(const std::string& key, const std::string& value) {
-  bool b;
-  double d;
   if (key == "segments") {
     removeAllSegments();
     size_t start = 0;
@@ -235,16 +210,8 @@ bool SegmentedControl::setLayoutProperty(const std::string& key, const std::stri
     }
     return true;
   }
-  if (key == "momentary") {
-    if (!parseBool(value, &b)) return false;
-    setMomentary(b);
-    return true;
-  }
-  if (key == "selected") {
-    if (!parseNumber(value, &d)) return false;
-    setSelectedSegmentIndex(int(d));
-    return true;
-  }
+  if (key == "momentary") return applyParsed(value, parseBool, [&](bool b) { setMomentary(b); });
+  if (key == "selected") return applyParsed(value, parseNumber, [&](double d) { setSelectedSegmentIndex(int(d)); });
   return Control::setLayoutProperty(key, value);
 }
 
@@ -307,17 +274,8 @@ void PageControl::endTracking(Point p, const Event&) {
 }
 
 bool PageControl::setLayoutProperty(const std::string& key, const std::string& value) {
-  double d;
-  if (key == "pages") {
-    if (!parseNumber(value, &d)) return false;
-    setNumberOfPages(int(d));
-    return true;
-  }
-  if (key == "page") {
-    if (!parseNumber(value, &d)) return false;
-    setCurrentPage(int(d));
-    return true;
-  }
+  if (key == "pages") return applyParsed(value, parseNumber, [&](double d) { setNumberOfPages(int(d)); });
+  if (key == "page") return applyParsed(value, parseNumber, [&](double d) { setCurrentPage(int(d)); });
   return Control::setLayoutProperty(key, value);
 }
 
@@ -362,7 +320,6 @@ void ActivityIndicatorView::setHidesWhenStopped(bool h) {
 }
 
 bool ActivityIndicatorView::setLayoutProperty(const std::string& key, const std::string& value) {
-  bool b;
   if (key == "style") {
     if (value == "whiteLarge") style_ = ActivityIndicatorStyle::WhiteLarge;
     else if (value == "white") style_ = ActivityIndicatorStyle::White;
@@ -370,16 +327,8 @@ bool ActivityIndicatorView::setLayoutProperty(const std::string& key, const std:
     else return false;
     return true;
   }
-  if (key == "animating") {
-    if (!parseBool(value, &b)) return false;
-    b ? startAnimating() : stopAnimating();
-    return true;
-  }
-  if (key == "hidesWhenStopped") {
-    if (!parseBool(value, &b)) return false;
-    setHidesWhenStopped(b);
-    return true;
-  }
+  if (key == "animating") return applyParsed(value, parseBool, [&](bool b) { b ? startAnimating() : stopAnimating(); });
+  if (key == "hidesWhenStopped") return applyParsed(value, parseBool, [&](bool b) { setHidesWhenStopped(b); });
   return View::setLayoutProperty(key, value);
 }
 

@@ -121,37 +121,11 @@ bool parseLineBreak(const std::string& t, LineBreakMode* m) {
 
 bool Label::setLayoutProperty(const std::string& key, const std::string& value) {
   if (key == "text") { setText(value); return true; }
-  if (key == "font") {
-    Font f;
-    if (!parseFont(value, &f)) return false;
-    setFont(f);
-    return true;
-  }
-  if (key == "textColor") {
-    bool ok;
-    Color c = Color::parse(value, &ok);
-    if (!ok) return false;
-    setTextColor(c);
-    return true;
-  }
-  if (key == "alignment") {
-    TextAlignment a;
-    if (!parseTextAlignment(value, &a)) return false;
-    setTextAlignment(a);
-    return true;
-  }
-  if (key == "lines") {
-    double d;
-    if (!parseNumber(value, &d)) return false;
-    setNumberOfLines(int(d));
-    return true;
-  }
-  if (key == "lineBreak") {
-    LineBreakMode m;
-    if (!parseLineBreak(value, &m)) return false;
-    setLineBreakMode(m);
-    return true;
-  }
+  if (key == "font") return applyParsed(value, parseFont, [&](Font f) { setFont(f); });
+  if (key == "textColor") return applyParsed(value, parseColor, [&](Color c) { setTextColor(c); });
+  if (key == "alignment") return applyParsed(value, parseTextAlignment, [&](TextAlignment a) { setTextAlignment(a); });
+  if (key == "lines") return applyParsed(value, parseNumber, [&](double d) { setNumberOfLines(int(d)); });
+  if (key == "lineBreak") return applyParsed(value, parseLineBreak, [&](LineBreakMode m) { setLineBreakMode(m); });
   return View::setLayoutProperty(key, value);
 }
 

@@ -156,28 +156,15 @@ void ScrollView::scrollToTop() {
 }
 
 bool ScrollView::setLayoutProperty(const std::string& key, const std::string& value) {
-  bool b;
   if (key == "contentSize") {
     Rect r;
     if (!parseRect("0,0," + value, &r)) return false;
     setContentSize(r.size);
     return true;
   }
-  if (key == "paging") {
-    if (!parseBool(value, &b)) return false;
-    setPagingEnabled(b);
-    return true;
-  }
-  if (key == "scrollEnabled") {
-    if (!parseBool(value, &b)) return false;
-    setScrollEnabled(b);
-    return true;
-  }
-  if (key == "indicators") {
-    if (!parseBool(value, &b)) return false;
-    showsH_ = showsV_ = b;
-    return true;
-  }
+  if (key == "paging") return applyParsed(value, parseBool, [&](bool b) { setPagingEnabled(b); });
+  if (key == "scrollEnabled") return applyParsed(value, parseBool, [&](bool b) { setScrollEnabled(b); });
+  if (key == "indicators") return applyParsed(value, parseBool, [&](bool b) { showsH_ = showsV_ = b; });
   return View::setLayoutProperty(key, value);
 }
 

@@ -794,12 +794,7 @@ void TableView::touchesCancelled(const std::vector<Touch>&, const Event&) {
 }
 
 bool TableView::setLayoutProperty(const std::string& key, const std::string& value) {
-  double d;
-  if (key == "rowHeight") {
-    if (!parseNumber(value, &d)) return false;
-    setRowHeight(d);
-    return true;
-  }
+  if (key == "rowHeight") return applyParsed(value, parseNumber, [&](double d) { setRowHeight(d); });
   if (key == "separatorStyle") {
     if (value == "none") setSeparatorStyle(TableViewCellSeparatorStyle::None);
     else if (value == "singleLine") setSeparatorStyle(TableViewCellSeparatorStyle::SingleLine);

@@ -160,33 +160,12 @@ void TextField::clearButtonPressed() {
 }
 
 bool TextField::setLayoutProperty(const std::string& key, const std::string& value) {
-  bool b;
   if (key == "text") { setText(value); return true; }
   if (key == "placeholder") { setPlaceholder(value); return true; }
-  if (key == "font") {
-    Font f;
-    if (!parseFont(value, &f)) return false;
-    setFont(f);
-    return true;
-  }
-  if (key == "textColor") {
-    bool ok;
-    Color c = Color::parse(value, &ok);
-    if (!ok) return false;
-    setTextColor(c);
-    return true;
-  }
-  if (key == "alignment") {
-    TextAlignment a;
-    if (!parseTextAlignment(value, &a)) return false;
-    setTextAlignment(a);
-    return true;
-  }
-  if (key == "secure") {
-    if (!parseBool(value, &b)) return false;
-    setSecureTextEntry(b);
-    return true;
-  }
+  if (key == "font") return applyParsed(value, parseFont, [&](Font f) { setFont(f); });
+  if (key == "textColor") return applyParsed(value, parseColor, [&](Color c) { setTextColor(c); });
+  if (key == "alignment") return applyParsed(value, parseTextAlignment, [&](TextAlignment a) { setTextAlignment(a); });
+  if (key == "secure") return applyParsed(value, parseBool, [&](bool b) { setSecureTextEntry(b); });
   if (key == "borderStyle") {
     if (value == "none") setBorderStyle(TextBorderStyle::None);
     else if (value == "line") setBorderStyle(TextBorderStyle::Line);
@@ -279,19 +258,9 @@ void TextView::deleteBackward() {
 }
 
 bool TextView::setLayoutProperty(const std::string& key, const std::string& value) {
-  bool b;
   if (key == "text") { setText(value); return true; }
-  if (key == "font") {
-    Font f;
-    if (!parseFont(value, &f)) return false;
-    setFont(f);
-    return true;
-  }
-  if (key == "editable") {
-    if (!parseBool(value, &b)) return false;
-    setEditable(b);
-    return true;
-  }
+  if (key == "font") return applyParsed(value, parseFont, [&](Font f) { setFont(f); });
+  if (key == "editable") return applyParsed(value, parseBool, [&](bool b) { setEditable(b); });
   if (key == "returnKey") return parseReturnKey(value, &returnKey_);
   if (key == "keyboard") return parseKeyboard(value, &keyboard_);
   return ScrollView::setLayoutProperty(key, value);
@@ -374,15 +343,10 @@ bool SearchBar::textFieldShouldReturn(TextField&) {
 }
 
 bool SearchBar::setLayoutProperty(const std::string& key, const std::string& value) {
-  bool b;
   if (key == "text") { setText(value); return true; }
   if (key == "placeholder") { setPlaceholder(value); return true; }
   if (key == "prompt") { setPrompt(value); return true; }
-  if (key == "showsCancel") {
-    if (!parseBool(value, &b)) return false;
-    setShowsCancelButton(b);
-    return true;
-  }
+  if (key == "showsCancel") return applyParsed(value, parseBool, [&](bool b) { setShowsCancelButton(b); });
   return View::setLayoutProperty(key, value);
 }
 

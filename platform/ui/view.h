@@ -294,6 +294,21 @@ class View : public Responder, public std::enable_shared_from_this<View> {
 bool parseRect(const std::string& text, Rect* out);
 bool parseBool(const std::string& text, bool* out);
 bool parseNumber(const std::string& text, double* out);
+inline bool parseColor(const std::string& text, Color* out) {
+  bool ok = false;
+  *out = Color::parse(text, &ok);
+  return ok;
+}
+
+// Reads a layout value with `parse` and hands it to `set`; false, and
+// nothing set, when the text does not parse.
+template <class T, class Set>
+bool applyParsed(const std::string& text, bool (*parse)(const std::string&, T*), Set&& set) {
+  T value{};
+  if (!parse(text, &value)) return false;
+  set(value);
+  return true;
+}
 
 // The tree-change signal: bumped whenever something that is drawn changes; the
 // presenter redraws when it moved on.

@@ -107,12 +107,7 @@ std::string WebView::stringByEvaluatingJavaScript(const std::string& script) {
 }
 
 bool WebView::setLayoutProperty(const std::string& key, const std::string& value) {
-  bool b;
-  if (key == "scalesPageToFit") {
-    if (!parseBool(value, &b)) return false;
-    setScalesPageToFit(b);
-    return true;
-  }
+  if (key == "scalesPageToFit") return applyParsed(value, parseBool, [&](bool b) { setScalesPageToFit(b); });
   return View::setLayoutProperty(key, value);
 }
 
