@@ -50,7 +50,9 @@ TEST(CodecTest, RoundTripsAndLenientDecoding) {
   for (std::string s : {std::string(), std::string("a"), std::string("ab"), std::string("abc"),
                         std::string("<Root>中文</Root>"), std::string(1000, '\0')}) {
     EXPECT_EQ(kiv::codec::base64Decode(kiv::codec::base64Encode(s)), s);
-    if (!s.empty()) EXPECT_EQ(kiv::codec::inflate(kiv::codec::deflate(s)).value_or("x"), s);
+    if (!s.empty()) {
+      EXPECT_EQ(kiv::codec::inflate(kiv::codec::deflate(s)).value_or("x"), s);
+    }
   }
   EXPECT_EQ(kiv::codec::base64Encode("abcd"), "YWJjZA==");
   EXPECT_EQ(kiv::codec::base64Decode("YWJj\r\nZA==garbage"), "abcd");  // breaks skipped, ends at "="
