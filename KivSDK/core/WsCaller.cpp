@@ -14,18 +14,11 @@
 namespace kiv {
 
 namespace {
-constexpr const char* kMask = "******";
-
-bool namesAPassword(const std::string& key) {
-  std::string lower;
-  for (char c : key) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return lower.find("password") != std::string::npos || lower.find("pwd") != std::string::npos;
-}
-
 Value masked(const Value& v) {
   if (v.isMap()) {
     Value::Map m;
-    for (const auto& [k, member] : v.map()) m[k] = namesAPassword(k) ? Value(kMask) : masked(member);
+    for (const auto& [k, member] : v.map())
+      m[k] = SoapRequest::namesAPassword(k) ? Value(SoapRequest::kPasswordMask) : masked(member);
     return m;
   }
   if (v.isList()) {

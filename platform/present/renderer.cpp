@@ -57,18 +57,7 @@ class Painter {
   }
   void roundedPath(const Rect& r, double radius) {
     cairo_new_path(cr_);
-    radius = std::min({radius, r.width() / 2, r.height() / 2});
-    if (radius <= 0) {
-      cairo_rectangle(cr_, r.x(), r.y(), r.width(), r.height());
-      return;
-    }
-    double x0 = r.minX(), y0 = r.minY(), x1 = r.maxX(), y1 = r.maxY();
-    cairo_new_sub_path(cr_);
-    cairo_arc(cr_, x1 - radius, y0 + radius, radius, -kPi / 2, 0);
-    cairo_arc(cr_, x1 - radius, y1 - radius, radius, 0, kPi / 2);
-    cairo_arc(cr_, x0 + radius, y1 - radius, radius, kPi / 2, kPi);
-    cairo_arc(cr_, x0 + radius, y0 + radius, radius, kPi, 3 * kPi / 2);
-    cairo_close_path(cr_);
+    gc_.addRoundedRect(r, radius);
   }
   void strokeRounded(const Rect& r, double radius, double width, const Color& c) {
     if (width <= 0 || c.a <= 0) return;

@@ -272,22 +272,25 @@ void View::removeFromSuperview() {
   noteTreeChanged();
 }
 
+namespace {
+// Moves the view to the end (front) or the start (back) of the list, keeping
+// the others in order; false when it is not in the list.
+template <class List>
+bool moveSubview(List& subviews, const View* view, bool toFront) {
+  auto it = std::find_if(subviews.begin(), subviews.end(), [&](auto& p) { return p.get() == view; });
+  if (it == subviews.end()) return false;
+  if (toFront) std::rotate(it, it + 1, subviews.end());
+  else std::rotate(subviews.begin(), it, it + 1);
+  return true;
+}
+}  // namespace
+
 void View::bringSubviewToFront(const View* view) {
-  auto it = std::find_if(subviews_.begin(), subviews_.end(), [&](auto& p) { return p.get() == view; });
-  if (it == subviews_.end()) return;
-  auto v = *it;
-  subviews_.erase(it);
-  subviews_.push_back(v);
-  noteTreeChanged();
+  if (moveSubview(subviews_, view, true)) noteTreeChanged();
 }
 
 void View::sendSubviewToBack(const View* view) {
-  auto it = std::find_if(subviews_.begin(), subviews_.end(), [&](auto& p) { return p.get() == view; });
-  if (it == subviews_.end()) return;
-  auto v = *it;
-  subviews_.erase(it);
-  subviews_.insert(subviews_.begin(), v);
-  noteTreeChanged();
+  if (moveSubview(subviews_, view, false)) noteTreeChanged();
 }
 
 void View::exchangeSubviews(size_t a, size_t b) {

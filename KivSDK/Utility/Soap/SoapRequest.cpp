@@ -11,20 +11,18 @@
 namespace kiv {
 
 namespace {
-constexpr const char* kPasswordMask = "******";
-
-bool namesAPassword(const std::string& name) {
-  std::string lower;
-  lower.reserve(name.size());
-  for (char c : name) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return lower.find("password") != std::string::npos || lower.find("pwd") != std::string::npos;
-}
-
 bool nameChar(char c) {
   return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-' || c == '.' || c == ':' ||
          (static_cast<unsigned char>(c) & 0x80);
 }
 }  // namespace
+
+bool SoapRequest::namesAPassword(const std::string& name) {
+  std::string lower;
+  lower.reserve(name.size());
+  for (char c : name) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return lower.find("password") != std::string::npos || lower.find("pwd") != std::string::npos;
+}
 
 std::shared_ptr<Error> makeError(const std::string& domain, int code, const std::string& description) {
   return std::make_shared<Error>(Error{domain, code, description});

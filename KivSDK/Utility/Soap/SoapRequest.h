@@ -85,6 +85,10 @@ class SoapRequest : public phone::HttpConnectionDelegate, public std::enable_sha
   // A copy of a document with the text of every element whose name holds
   // "password" or "pwd" (any case) masked.
   static std::string maskPasswords(const std::string& xml);
+  // Whether a key or element name holds "password" or "pwd" in any case, and
+  // the mask a logged copy shows in place of its value.
+  static bool namesAPassword(const std::string& name);
+  static constexpr const char* kPasswordMask = "******";
 
   // HttpConnectionDelegate
   void didReceiveResponse(phone::HttpConnection&, const phone::HttpResponse&) override;
