@@ -14,6 +14,9 @@ PACKAGES=(
   # drawing, images, fonts and the window (platform/graphics, platform/present)
   libcairo2-dev libpango1.0-dev libjpeg-dev libpng-dev libsdl2-dev
   fonts-noto-cjk fonts-liberation2 fonts-dejavu-core
+  # media (platform/media): audio files (libsndfile), location (GeoClue2 over
+  # GDBus), and the web view's HTML layout (litehtml)
+  libsndfile1-dev libglib2.0-dev libgeoclue-2-dev liblitehtml-dev
   # tests and benchmarks (the window's smoke test runs under Xvfb)
   libgtest-dev libgmock-dev googletest libbenchmark-dev xvfb xauth
 )
