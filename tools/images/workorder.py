@@ -1,0 +1,26 @@
+"""Images of the bill lists: the expand arrow and the detail button."""
+
+import mkskin
+from mkskin import Image, circle, polyline
+
+BLUE = (33, 112, 201, 255)
+GREY = (110, 110, 118, 255)
+
+
+def disclosure():
+    # A right-pointing chevron in a 33-point square; turned a quarter when a row opens.
+    img = Image(66, 66)
+    img.shape(polyline([(26, 18), (42, 33), (26, 48)], 6), GREY)
+    return img
+
+
+def detail_disclosure():
+    # A blue disc with a white chevron, 32 points.
+    img = Image(64, 64)
+    img.shape(circle(32, 32, 22), BLUE)
+    img.shape(polyline([(27, 20), (39, 32), (27, 44)], 5), (255, 255, 255, 255))
+    return img
+
+
+def images():
+    return {"disclosure@2x.png": disclosure(), "detail_disclosure@2x.png": detail_disclosure()}
