@@ -22,5 +22,14 @@ def detail_disclosure():
     return img
 
 
+def menu_paopao():
+    # The count badge of a tab: a red bubble, 20 points.
+    img = Image(40, 40)
+    img.shape(circle(20, 20, 18), (255, 255, 255, 255))
+    img.shape(circle(20, 20, 15), (226, 48, 48, 255))
+    return img
+
+
 def images():
-    return {"disclosure@2x.png": disclosure(), "detail_disclosure@2x.png": detail_disclosure()}
+    return {"disclosure@2x.png": disclosure(), "detail_disclosure@2x.png": detail_disclosure(),
+            "menu_paopao@2x.png": menu_paopao()}
