@@ -30,6 +30,23 @@ def menu_paopao():
     return img
 
 
+def swipe_bar_top_bg():
+    # The handle of a detail's slide-up bar: a 48-point strip with a grip.
+    img = Image(640, 96)
+    img.vertical_gradient((132, 176, 216), (113, 160, 203))
+    img.shape(mkskin.rounded_rect(290, 20, 350, 30, 5), (255, 255, 255, 200))
+    img.shape(mkskin.rounded_rect(290, 40, 350, 50, 5), (255, 255, 255, 200))
+    return img
+
+
+def bill_deal_menu_bg():
+    # The pressed look of a bar button.
+    img = Image(120, 80)
+    img.shape(mkskin.rounded_rect(0, 0, 120, 80, 10), (255, 255, 255, 90))
+    return img
+
+
 def images():
     return {"disclosure@2x.png": disclosure(), "detail_disclosure@2x.png": detail_disclosure(),
-            "menu_paopao@2x.png": menu_paopao()}
+            "menu_paopao@2x.png": menu_paopao(), "swipeBar_top_bg@2x.png": swipe_bar_top_bg(),
+            "bill_deal_menu_bg@2x.png": bill_deal_menu_bg()}
