@@ -362,3 +362,47 @@ TEST_F(KitTree, TopNodesUnderAnotherParentShowTheUpControlAndRowsShowTheirTypeIm
 }
 
 }  // namespace
+
+namespace {
+
+// A receiver that lets the picker go, or loads it anew, while it hears of the choice.
+class Dropper : public kiv::UITreeDelegate {
+ public:
+  void didConfirmTreeValue(UITree& tree, const Nodes& selectedNodes) override {
+    heard = ids(selectedNodes);
+    if (reload) tree.loadTree("", "faultCauseTree", {"S1"}, std::nullopt);
+    if (picker) {
+      picker->removeFromSuperview();
+      picker.reset();
+    }
+  }
+  std::shared_ptr<UITree> picker;
+  bool reload = false;
+  std::vector<std::string> heard;
+};
+
+TEST_F(KitTree, TheReceiverMayDropOrReloadThePickerWhileHearingTheChoice) {
+  for (bool reload : {false, true}) {
+    SCOPED_TRACE(reload ? "reload" : "drop");
+    Dropper dropper;
+    auto picker = makePicker();
+    picker->setTreeDelegate(&dropper);
+    dropper.reload = reload;
+    if (!reload) dropper.picker = picker;
+    open(*picker);
+    ASSERT_TRUE(tapRow(*picker, 1));  // B: no children, chosen at once
+    std::weak_ptr<UITree> watch = picker;
+    picker.reset();
+    ui->settle();
+    EXPECT_EQ(dropper.heard, (std::vector<std::string>{"B"}));
+    if (reload) {
+      ASSERT_FALSE(watch.expired());
+      EXPECT_TRUE(watch.lock()->itemListSelected().empty());
+      watch.lock()->removeFromSuperview();
+    }
+    ui->settle();
+    EXPECT_TRUE(watch.expired());
+  }
+}
+
+}  // namespace
