@@ -302,7 +302,8 @@ class TreePicker : public phone::DropDownList {
   }
 
   std::string rootId_;
-  std::optional<std::string> parentId_;
+  // Equal to the root id until a level is listed: no "up" control before.
+  std::optional<std::string> parentId_ = std::string();
   Nodes itemListSelected_;
   Nodes dataList_;
 

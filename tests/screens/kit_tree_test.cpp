@@ -320,6 +320,7 @@ TEST_F(KitTree, TreesThatListNothingLeaveTheFirstFrame) {
     EXPECT_EQ(picker->closeButton()->frame(), phone::Rect(0, 60, 22, 22));
     open(*picker);
     EXPECT_TRUE(rows(*picker).empty());
+    EXPECT_FALSE(picker->upButton());  // no level was ever listed
     if (c.treeId == "noSuchTree") snapshot("kit_tree_empty");
     ASSERT_TRUE(ui->tap(*picker->closeButton()));
     ui->settle();
