@@ -118,9 +118,16 @@ TEST_F(KitTree, SingleChoiceOpensLevelsReportsALeafAtOnceAndUnchoosesOnASecondTa
   ASSERT_TRUE(tapRow(*picker, 0));
   EXPECT_EQ(rows(*picker), (std::vector<std::string>{"光缆中断", "接头进水", "杆路倒伏"}));
   EXPECT_EQ(picker->parentId(), std::optional<std::string>("A"));
-  EXPECT_TRUE(picker->upButton());
+  ASSERT_TRUE(picker->upButton());
   EXPECT_TRUE(ui->isShown("上一层"));
   EXPECT_TRUE(picker->itemListSelected().empty());
+  // The pop-up's package images loaded, at their sizes in points.
+  ASSERT_TRUE(picker->closeButton()->currentImage());
+  EXPECT_EQ(picker->closeButton()->currentImage()->size(), (phone::Size{22, 22}));
+  ASSERT_TRUE(picker->upButton()->currentBackgroundImage());
+  EXPECT_EQ(picker->upButton()->currentBackgroundImage()->size(), (phone::Size{20, 20}));
+  ASSERT_TRUE(picker->headerView()->backgroundColor().pattern);
+  EXPECT_EQ(picker->headerView()->backgroundColor().pattern->size(), (phone::Size{8, 30}));
   EXPECT_TRUE(receiver.reports.empty());
   snapshot("kit_tree_second_level");
 
