@@ -124,6 +124,7 @@ struct AudioTest : ::testing::Test {
     recorder->setDelegate(&listener);
     EXPECT_TRUE(recorder->start(&error)) << error;
     EXPECT_TRUE(listener.events.empty()) << "the start is reported on the loop, not inside start()";
+    EXPECT_FALSE(recorder->start()) << "a recorder runs once";
     float peak = 0;
     EXPECT_TRUE(pumpUntil([&] {
       peak = std::max(peak, recorder->level().peak);
@@ -255,7 +256,10 @@ TEST_F(AudioTest, PlayerPausesResumesAndStops) {
   auto player = AudioPlayer::create(caf);
   ASSERT_TRUE(player);
   player->setDelegate(&listener);
+  ASSERT_TRUE(player->prepare());
   ASSERT_TRUE(player->start());
+  EXPECT_FALSE(player->prepare());
+  EXPECT_FALSE(player->start());
   ASSERT_TRUE(pumpUntil([&] { return player->framesPlayed() > 0; }));
   player->pause();
   EXPECT_TRUE(player->isRunning()) << "a paused player still runs";
