@@ -316,11 +316,22 @@ void AudioRecorder::service() {
     batch.swap(pending_);
   }
   if (sndfile_ && !batch.empty()) {
-    framesWritten_ += sf_writef_short(sndfile_, batch.data(), sf_count_t(batch.size()));
+    sf_count_t written = sf_writef_short(sndfile_, batch.data(), sf_count_t(batch.size()));
+    if (written > 0) framesWritten_ += written;
     // The header always tells the length so far: a file cut short reads whole.
     sf_command(sndfile_, SFC_UPDATE_HEADER_NOW, nullptr, 0);
+    if (written < sf_count_t(batch.size()) && isRunning()) {
+      // The file takes no more (the disk is full): the recording ends here,
+      // with what was written, rather than going on without being kept.
+      failure_ = std::string("the recording could not be written: ") + sf_strerror(sndfile_);
+      finish();
+      return;
+    }
   }
-  if (isRunning() && deviceLost()) finish();
+  if (isRunning() && deviceLost()) {
+    failure_ = "the audio input went away";
+    finish();
+  }
 }
 
 void AudioRecorder::stop() {
@@ -335,7 +346,10 @@ void AudioRecorder::finish() {
     batch.swap(pending_);
   }
   if (sndfile_) {
-    if (!batch.empty()) framesWritten_ += sf_writef_short(sndfile_, batch.data(), sf_count_t(batch.size()));
+    if (!batch.empty() && failure_.empty()) {
+      sf_count_t written = sf_writef_short(sndfile_, batch.data(), sf_count_t(batch.size()));
+      if (written > 0) framesWritten_ += written;
+    }
     sf_close(sndfile_);
     sndfile_ = nullptr;
   }

@@ -206,6 +206,9 @@ class AudioRecorder : public AudioQueueObject {
   void stop();
   // Frames written to the file so far.
   int64_t framesRecorded() const { return framesWritten_; }
+  // Why the recorder stopped by itself (the file could not take more, the
+  // device went away); empty otherwise.
+  const std::string& failure() const { return failure_; }
 
   void service() override;
 
@@ -216,6 +219,7 @@ class AudioRecorder : public AudioQueueObject {
   sf_private_tag* sndfile_ = nullptr;
   std::vector<int16_t> pending_;  // under mutex_
   int64_t framesWritten_ = 0;
+  std::string failure_;
   bool stopping_ = false;
   bool started_ = false;
 };

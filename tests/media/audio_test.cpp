@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 #include <sndfile.h>
 #include <stdlib.h>
+#include <sys/resource.h>
+
+#include <csignal>
 
 #include <algorithm>
 #include <cmath>
@@ -259,6 +262,34 @@ TEST_F(AudioTest, RecordingCutShortStaysReadable) {
   EXPECT_EQ(f.info.samplerate, rate);
   EXPECT_GT(f.info.frames, 4000);
   EXPECT_NEAR(frequencyOf(f.samples, 4000, rate), 1000, 10);
+}
+
+TEST_F(AudioTest, RecordingThatTheFileCannotTakeStopsByItself) {
+  const int rate = 8000;
+  writeRaw(in, tone(500, 2.0, rate, 0.5));
+  // The file may not grow past 24 KB: as on a full disk, writes then fail.
+  rlimit old{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+  auto oldSignal = signal(SIGXFSZ, SIG_IGN);
+  rlimit small = old;
+  small.rlim_cur = 24 * 1024;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  auto recorder = AudioRecorder::create(caf, rate);
+  ASSERT_TRUE(recorder);
+  recorder->setDelegate(&listener);
+  ASSERT_TRUE(recorder->start());
+  bool stopped = pumpUntil([&] { return listener.events.size() == 2; });
+  setrlimit(RLIMIT_FSIZE, &old);
+  signal(SIGXFSZ, oldSignal);
+  ASSERT_TRUE(stopped);
+  EXPECT_EQ(listener.events, (std::vector<std::string>{"record started", "record stopped"}));
+  EXPECT_FALSE(recorder->isRunning());
+  EXPECT_FALSE(recorder->failure().empty());
+  CafFile f = readCaf(caf);
+  ASSERT_TRUE(f.ok);
+  EXPECT_GT(f.info.frames, 0);
+  EXPECT_LT(f.info.frames, 12 * 1024);
+  EXPECT_NEAR(frequencyOf(f.samples, size_t(f.info.frames), rate), 500, 10);
 }
 
 TEST_F(AudioTest, PlayerPausesResumesAndStops) {
