@@ -81,8 +81,8 @@ class ImagePickerController::ListController : public ViewController,
     table_->setDataSource(this);
     table_->setDelegate(this);
     v->addSubview(table_);
-    empty_ = std::make_shared<Label>(Rect{20, 120, v->bounds().size.width - 40, 60});
-    empty_->setText("No Pictures");
+    empty_ = std::make_shared<Label>(Rect{20, 120, v->bounds().size.width - 40, 90});
+    empty_->setNumberOfLines(0);
     empty_->setTextAlignment(TextAlignment::Center);
     empty_->setTextColor(Color::gray());
     empty_->setFont(Font::boldSystem(18));
@@ -100,6 +100,11 @@ class ImagePickerController::ListController : public ViewController,
     if (!table_) return;
     auto* o = owner_.get();
     empty_->setHidden(o && !o->items_.empty());
+    // Where pictures would come from, so that the user knows where to put some.
+    std::string text = "No Pictures";
+    auto folder = offeredPicturesFolder();
+    if (o && folder && o->source_ != ImagePickerSourceType::SavedPhotosAlbum) text += "\n" + folder->string();
+    empty_->setText(text);
     table_->reloadData();
   }
 

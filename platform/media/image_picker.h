@@ -104,8 +104,8 @@ class ImagePickerController : public NavigationController {
   void cancel();
 
   // ----- the environment (the device's camera, album and folders) -----
-  // Pictures the camera takes, in turn, one list row each; with any, the
-  // camera is available (tests). Empty: none.
+  // The pictures the camera offers, one list row each ("Picture 1", ...);
+  // with any, the camera is available (tests). Empty: none.
   static void setScriptedCameraPictures(std::vector<std::shared_ptr<Bitmap>> pictures);
   // The folder the camera and the library choose from. Unset: the user's
   // Pictures folder, offered only while the desktop window is up.

@@ -156,6 +156,20 @@ TEST_F(ImagePickerTest, CancelTellsTheDelegateAndNothingIsPicked) {
   EXPECT_EQ(screen->cancels, 1);
   EXPECT_TRUE(screen->picked.empty());
   EXPECT_EQ(ui.window().topPresentedController(), ui.window().rootViewController());
+
+  // A camera over an empty pictures folder says where pictures would be.
+  auto pictures = dir.path() / "Pictures";
+  std::filesystem::create_directories(pictures);
+  ImagePickerController::setPicturesFolder(pictures);
+  auto camera = std::make_shared<ImagePickerController>();
+  camera->setSourceType(ImagePickerSourceType::Camera);
+  camera->setDelegate(screen.get());
+  screen->presentViewController(camera, false);
+  ui.settle();
+  EXPECT_TRUE(ui.isShown("No Pictures\n" + pictures.string())) << ui.dump();
+  render(ui, "picker_camera_empty");
+  camera->cancel();
+  EXPECT_EQ(screen->cancels, 2);
 }
 
 TEST_F(ImagePickerTest, PickerWhoseDelegateWentAwayDismissesItself) {
