@@ -135,19 +135,20 @@ void WebView::cancelFetch() {
 }
 
 void WebView::start(const std::string& url, const std::string& html, const std::string& base,
-                    WebNavigationType type, bool record) {
+                    WebNavigationType type, bool record, bool htmlText) {
   auto keep = self();
-  if (auto* d = delegate_.get(); d && !d->webViewShouldStartLoad(*this, url.empty() ? base : url, type)) return;
+  if (auto* d = delegate_.get(); d && !d->webViewShouldStartLoad(*this, htmlText ? base : url, type)) return;
   // The load under way gives way to this one.
   if (loading_) stopLoading();
   RunLoop::main().cancelPerforms(this);
   url_ = url;
   html_ = html;
   baseURL_ = base;
-  loadLog_.push_back(url.empty() ? "html:" + base : url);
+  htmlText_ = htmlText;
+  loadLog_.push_back(htmlText ? "html:" + base : url);
   if (record) {
     if (historyIndex_ + 1 < int(history_.size())) history_.resize(size_t(historyIndex_ + 1));
-    history_.push_back({url, html, base});
+    history_.push_back({url, html, base, htmlText});
     historyIndex_ = int(history_.size()) - 1;
   }
   loading_ = true;
@@ -166,7 +167,7 @@ void WebView::begin(uint64_t id) {
   startDelivered_ = true;
   if (auto* d = delegate_.get()) d->webViewDidStartLoad(*this);
   if (loadId_ != id || !loading_) return;
-  if (url_.empty()) return received(id, html_, std::nullopt);
+  if (htmlText_) return received(id, html_, std::nullopt);
   if (!isLoadableWebURL(url_))
     return fail(id, WebError{kWebErrorDomain, kWebErrorUnsupportedURL, "The URL is not an http or https address."});
   if (contentLoader()) {
@@ -207,7 +208,7 @@ void WebView::received(uint64_t id, std::optional<std::string> body, std::option
 
 void WebView::showPage(uint64_t id) {
   auto keep = self();
-  pageURL_ = url_.empty() ? baseURL_ : url_;
+  pageURL_ = htmlText_ ? baseURL_ : url_;
   page_.reset();
   imagesAsked_.clear();
   imagesPending_ = 0;
@@ -296,7 +297,7 @@ void WebView::fail(uint64_t id, WebError error) {
   if (loadId_ != id || !loading_) return;
   auto keep = self();
   loading_ = false;
-  std::string what = url_.empty() ? "an HTML text" : url_.substr(0, 300);
+  std::string what = htmlText_ ? "an HTML text" : url_.empty() ? "an empty address" : url_.substr(0, 300);
   uiLog("web view: could not load " + what + ": " + error.description + " (" + error.domain + " " +
         std::to_string(error.code) + ")");
   clearPage();
@@ -312,14 +313,14 @@ void WebView::finish(uint64_t id) {
   if (auto* d = delegate_.get()) d->webViewDidFinishLoad(*this);
 }
 
-void WebView::loadRequest(const std::string& url) { start(url, "", "", WebNavigationType::Other, true); }
+void WebView::loadRequest(const std::string& url) { start(url, "", "", WebNavigationType::Other, true, false); }
 void WebView::loadHTMLString(const std::string& html, const std::string& baseURL) {
-  start("", html, baseURL, WebNavigationType::Other, true);
+  start("", html, baseURL, WebNavigationType::Other, true, true);
 }
 void WebView::reload() {
   if (historyIndex_ < 0) return;
   auto e = history_[size_t(historyIndex_)];
-  start(e.url, e.html, e.base, WebNavigationType::Reload, false);
+  start(e.url, e.html, e.base, WebNavigationType::Reload, false, e.htmlText);
 }
 void WebView::stopLoading() {
   bool wasLoading = loading_;
@@ -338,13 +339,13 @@ void WebView::goBack() {
   if (!canGoBack()) return;
   --historyIndex_;
   auto e = history_[size_t(historyIndex_)];
-  start(e.url, e.html, e.base, WebNavigationType::BackForward, false);
+  start(e.url, e.html, e.base, WebNavigationType::BackForward, false, e.htmlText);
 }
 void WebView::goForward() {
   if (!canGoForward()) return;
   ++historyIndex_;
   auto e = history_[size_t(historyIndex_)];
-  start(e.url, e.html, e.base, WebNavigationType::BackForward, false);
+  start(e.url, e.html, e.base, WebNavigationType::BackForward, false, e.htmlText);
 }
 
 bool WebView::tapPageAt(Point point) {
@@ -352,7 +353,7 @@ bool WebView::tapPageAt(Point point) {
   auto page = page_;
   std::optional<std::string> link = page->linkAt(point);
   if (!link || link->empty()) return false;
-  start(*link, "", "", WebNavigationType::LinkClicked, true);
+  start(*link, "", "", WebNavigationType::LinkClicked, true, false);
   return true;
 }
 
@@ -405,7 +406,7 @@ bool WebView::setLayoutProperty(const std::string& key, const std::string& value
 }
 
 std::string WebView::describe() const {
-  return View::describe() + (url_.empty() ? " html(" + std::to_string(html_.size()) + ")" : " url=" + url_);
+  return View::describe() + (htmlText_ ? " html(" + std::to_string(html_.size()) + ")" : " url=" + url_);
 }
 
 }  // namespace phone

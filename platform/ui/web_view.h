@@ -160,7 +160,7 @@ class WebView : public View {
   friend class WebPageView;
   struct Fetch;
   void start(const std::string& url, const std::string& html, const std::string& base, WebNavigationType type,
-             bool record);
+             bool record, bool htmlText);
   void begin(uint64_t id);
   void received(uint64_t id, std::optional<std::string> body, std::optional<WebError> error);
   void showPage(uint64_t id);
@@ -174,10 +174,11 @@ class WebView : public View {
   std::vector<std::string> loadLog_, scripts_;
   struct Entry {
     std::string url, html, base;
+    bool htmlText = false;
   };
   std::vector<Entry> history_;
   int historyIndex_ = -1;
-  bool loading_ = false, scales_ = false, startDelivered_ = false;
+  bool loading_ = false, scales_ = false, startDelivered_ = false, htmlText_ = false;
   uint64_t loadId_ = 0;
   std::shared_ptr<ScrollView> scroll_;
   std::shared_ptr<View> content_;
