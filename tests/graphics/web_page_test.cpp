@@ -212,3 +212,33 @@ TEST(WebURLs, ResolveAgainstTheBase) {
 }
 
 }  // namespace
+
+// The test back office's own small site, as the screens will show it.
+#include "support/backoffice.h"
+
+namespace {
+
+TEST_F(WebPageRender, BackOfficeSiteShowsItsTextAndPicture) {
+  testsupport::BackOffice office;
+  ASSERT_GT(office.port(), 0);
+  web_->loadRequest(office.url("/web/index.html"));
+  ASSERT_TRUE(waitForEnd());
+  EXPECT_EQ(recorder_.events.back(), "finished");
+  auto shot = render("web_page_backoffice", 2);
+  ASSERT_TRUE(shot);
+  // The picture (0, 102, 204), 120 x 60 points, at the left margin.
+  int picture = 0, ink = 0;
+  for (int y = 0; y < 800; ++y)
+    for (int x = 0; x < 640; ++x) {
+      auto p = shot->pixel(x, y);
+      picture += colourDistance(p, 0, 102, 204) <= 6;
+      ink += isInk(p) && p.b < 100;
+    }
+  EXPECT_NEAR(picture, 240 * 120, 240 * 4);
+  EXPECT_GT(ink, 500);
+  auto at = findLink();
+  ASSERT_TRUE(at);
+  EXPECT_EQ(web_->page()->linkAt(*at), office.url("/web/second.html"));
+}
+
+}  // namespace
