@@ -798,9 +798,19 @@ size_t syncBodyCallback(char* data, size_t size, size_t count, void* userp) {
 
 }  // namespace
 
-std::optional<std::string> HttpConnection::sendSynchronous(const HttpRequest& request, HttpResponse* response,
+std::optional<std::string> HttpConnection::sendSynchronous(const HttpRequest& given, HttpResponse* response,
                                                            HttpError* error) {
   ensureCurl();
+  // The caller's thread is blocked meanwhile: the wait is always bounded.
+  // (The request is copied only then: its body may be large.)
+  HttpRequest bounded;
+  const HttpRequest* use = &given;
+  if (!(given.totalTimeout > 0) || !std::isfinite(given.totalTimeout)) {
+    bounded = given;
+    bounded.totalTimeout = kHttpBlockingDefaultTimeout;
+    use = &bounded;
+  }
+  const HttpRequest& request = *use;
   auto fail = [error](HttpError e) -> std::optional<std::string> {
     if (error) *error = std::move(e);
     return std::nullopt;
