@@ -202,6 +202,18 @@ class HtmlPage final : public WebPage, public litehtml::document_container {
 
   std::string title() const override { return title_; }
 
+  std::optional<Point> anchorPosition(const std::string& name) override {
+    if (!doc_ || !doc_->root() || name.empty()) return std::nullopt;
+    gchar* unescaped = g_uri_unescape_string(name.c_str(), nullptr);
+    std::string wanted = unescaped ? unescaped : name;
+    g_free(unescaped);
+    if (auto el = findAnchor(doc_->root(), wanted, 0)) {
+      litehtml::position p = el->get_placement();
+      return Point{double(p.x), double(p.y)};
+    }
+    return std::nullopt;
+  }
+
   // ----- litehtml::document_container -----
   litehtml::uint_ptr create_font(const litehtml::tchar_t* faceName, int size, int weight, litehtml::font_style italic,
                                  unsigned int decoration, litehtml::font_metrics* fm) override {
@@ -502,6 +514,18 @@ class HtmlPage final : public WebPage, public litehtml::document_container {
   }
 
  private:
+  // The first element (depth first) whose id is `name`, or an anchor of that name.
+  static litehtml::element::ptr findAnchor(const litehtml::element::ptr& el, const std::string& name, int depth) {
+    if (!el || depth > 200) return nullptr;
+    const char* id = el->get_attr("id");
+    if (id && name == id) return el;
+    const char* tag = el->get_tagName();
+    const char* anchorName = el->get_attr("name");
+    if (tag && anchorName && litehtml::t_strcasecmp(tag, "a") == 0 && name == anchorName) return el;
+    for (size_t i = 0; i < el->get_children_count(); ++i)
+      if (auto found = findAnchor(el->get_child(int(i)), name, depth + 1)) return found;
+    return nullptr;
+  }
   const PageFont* fontOf(litehtml::uint_ptr id) const {
     auto it = fonts_.find(id);
     return it == fonts_.end() ? nullptr : &it->second;

@@ -221,6 +221,11 @@ void WebView::showPage(uint64_t id) {
     std::vector<std::string> fetchNow;
     for (const auto& image : page_->imageURLs()) {
       if (std::find(imagesAsked_.begin(), imagesAsked_.end(), image) != imagesAsked_.end()) continue;
+      if (imagesAsked_.size() >= kWebViewMaxPictures) {
+        uiLog("web view: the page names more than " + std::to_string(kWebViewMaxPictures) +
+              " pictures; the others are not loaded");
+        break;
+      }
       imagesAsked_.push_back(image);
       if (!isLoadableWebURL(image)) {
         uiLog("web view: picture not loaded (not an http or https address): " + image.substr(0, 200));
@@ -353,6 +358,19 @@ bool WebView::tapPageAt(Point point) {
   auto page = page_;
   std::optional<std::string> link = page->linkAt(point);
   if (!link || link->empty()) return false;
+  size_t hash = link->find('#');
+  if (hash != std::string::npos && link->substr(0, hash) == pageURL_.substr(0, pageURL_.find('#'))) {
+    // A part of this page: it scrolls there, nothing is loaded.
+    auto keep = self();
+    if (auto* d = delegate_.get(); d && !d->webViewShouldStartLoad(*this, *link, WebNavigationType::LinkClicked))
+      return true;
+    if (page_ != page) return true;
+    Point to{0, 0};
+    if (auto at = page->anchorPosition(link->substr(hash + 1))) to.y = at->y;
+    to.y = std::clamp(to.y, 0.0, std::max(0.0, scroll_->maximumContentOffset().y));
+    scroll_->setContentOffset({scroll_->contentOffset().x, to.y});
+    return true;
+  }
   start(*link, "", "", WebNavigationType::LinkClicked, true, false);
   return true;
 }

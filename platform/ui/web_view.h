@@ -16,7 +16,9 @@
 // the view keeps the HTML and its text (textContent()).
 //
 // The page scrolls in scrollView(). A tap on a link asks the delegate's
-// should-start with LinkClicked and, when allowed, loads the link's address.
+// should-start with LinkClicked and, when allowed, loads the link's address;
+// a link to a part of the page shown ("#name") scrolls there instead. A page
+// asks for at most kWebViewMaxPictures pictures.
 // A failed load leaves the view blank and logs why (uiLog).
 //
 // A loader installed with setWebContentLoader() answers URL loads in place of
@@ -90,6 +92,9 @@ class WebPage {
   virtual void setImage(const std::string& url, std::shared_ptr<Image> image) = 0;
   // The page's title ("" when it has none).
   virtual std::string title() const { return ""; }
+  // Where the element of that id (or the anchor of that name) is, for a
+  // link to a part of the same page; nothing when there is none.
+  virtual std::optional<Point> anchorPosition(const std::string& name) { return std::nullopt; }
 };
 // Makes the page of an HTML text; relative addresses resolve against
 // `baseURL` (or a <base> of the page). Nothing when no page can be made.
@@ -101,6 +106,8 @@ bool hasWebPageFactory();
 // Whether a load of this address is allowed: an absolute http or https URL
 // with a host.
 bool isLoadableWebURL(const std::string& url);
+
+constexpr size_t kWebViewMaxPictures = 100;
 
 class WebView : public View {
  public:

@@ -242,3 +242,27 @@ TEST_F(WebPageRender, BackOfficeSiteShowsItsTextAndPicture) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(WebPageRender, LinkToAPartOfThePageScrollsThereWithoutLoading) {
+  web_->loadHTMLString(
+      "<p><a href=\"#end\">To the end</a></p><div style=\"height: 1500px\"></div>"
+      "<h2 id=\"end\">The end</h2><div style=\"height: 600px\"></div>",
+      "http://127.0.0.1:1/kbs/jsp/knowledge/");
+  ASSERT_TRUE(waitForEnd());
+  auto at = findLink();
+  ASSERT_TRUE(at);
+  EXPECT_EQ(web_->page()->linkAt(*at), "http://127.0.0.1:1/kbs/jsp/knowledge/#end");
+  recorder_.events.clear();
+  ASSERT_TRUE(web_->tapPageAt(*at));
+  RunLoop::main().runFor(0.05);
+  EXPECT_EQ(recorder_.events, std::vector<std::string>{"link:http://127.0.0.1:1/kbs/jsp/knowledge/#end"});
+  EXPECT_FALSE(web_->isLoading());
+  double y = web_->scrollView()->contentOffset().y;
+  EXPECT_GT(y, 1500);
+  EXPECT_LT(y, 1600);
+  EXPECT_EQ(server_.requestCount(), 0u);
+}
+
+}  // namespace

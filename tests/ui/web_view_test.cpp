@@ -115,6 +115,7 @@ TEST_F(WebViewTest, PageIsFetchedAndReportedInOrder) {
 }
 
 TEST_F(WebViewTest, OnlyHttpAndHttpsAddressesAreLoaded) {
+  RunLoop::main().setVirtualClock(true);
   std::vector<std::string> asked;
   setWebContentLoader([&](const std::string& url) {
     asked.push_back(url);
@@ -140,6 +141,7 @@ TEST_F(WebViewTest, OnlyHttpAndHttpsAddressesAreLoaded) {
     EXPECT_TRUE(isLoadableWebURL(url));
   }
   EXPECT_EQ(server.requestCount(), 0u);
+  RunLoop::main().setVirtualClock(false);
 }
 
 TEST_F(WebViewTest, FailuresLeaveTheViewBlankAndAreLogged) {
