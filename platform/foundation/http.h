@@ -55,6 +55,8 @@ struct HttpRequest {
 
 struct HttpResponse {
   int status = 0;
+  // The address that answered (the last one, when redirects were followed).
+  std::string url;
   HttpHeaders headers;  // names as the server wrote them
   // The first value of a header, compared without case.
   std::optional<std::string> header(const std::string& name) const;

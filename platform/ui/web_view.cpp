@@ -86,11 +86,12 @@ struct WebView::Fetch : HttpConnectionDelegate {
   WeakRef<WebView> view;
   uint64_t id = 0;
   int status = 0;
-  std::string body;
+  std::string body, answeredURL;
   std::shared_ptr<HttpConnection> connection;
 
   void didReceiveResponse(HttpConnection&, const HttpResponse& response) override {
     status = response.status;
+    answeredURL = response.url;
     body.clear();
   }
   void didReceiveData(HttpConnection&, const std::string& chunk) override { body += chunk; }
@@ -194,7 +195,9 @@ void WebView::begin(uint64_t id) {
 
 void WebView::received(uint64_t id, std::optional<std::string> body, std::optional<WebError> error) {
   if (loadId_ != id || !loading_) return;
+  std::string answeredURL;
   if (fetch_ && fetch_->id == id) {
+    answeredURL = fetch_->answeredURL;
     fetch_->view.reset();
     // The connection lets go of its delegate once it ended; our hold on it
     // goes on the next turn, outside its own callback.
@@ -203,12 +206,13 @@ void WebView::received(uint64_t id, std::optional<std::string> body, std::option
   }
   if (error) return fail(id, *error);
   html_ = std::move(*body);
-  showPage(id);
+  showPage(id, answeredURL);
 }
 
-void WebView::showPage(uint64_t id) {
+void WebView::showPage(uint64_t id, const std::string& answeredURL) {
   auto keep = self();
-  pageURL_ = htmlText_ ? baseURL_ : url_;
+  // After redirects, the page's own address is the one that answered.
+  pageURL_ = htmlText_ ? baseURL_ : isLoadableWebURL(answeredURL) ? answeredURL : url_;
   page_.reset();
   imagesAsked_.clear();
   imagesPending_ = 0;

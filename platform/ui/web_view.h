@@ -135,8 +135,8 @@ class WebView : public View {
   // The page's text content (HTML tags, scripts and styles dropped), for
   // tests and the presenter.
   std::string textContent() const;
-  // The address of the page shown (the URL, or the base URL of an HTML
-  // text); "" when nothing is shown.
+  // The address of the page shown (the URL that answered, after redirects,
+  // or the base URL of an HTML text); "" when nothing is shown.
   const std::string& pageURL() const { return pageURL_; }
   // The page as laid out (nothing before a load finished, after a failed
   // one, or without a page engine).
@@ -170,7 +170,7 @@ class WebView : public View {
              bool record, bool htmlText);
   void begin(uint64_t id);
   void received(uint64_t id, std::optional<std::string> body, std::optional<WebError> error);
-  void showPage(uint64_t id);
+  void showPage(uint64_t id, const std::string& answeredURL = "");
   void imageArrived(uint64_t id, const std::string& url, std::shared_ptr<Image> image);
   void relayout();
   void fail(uint64_t id, WebError error);

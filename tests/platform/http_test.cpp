@@ -538,6 +538,8 @@ TEST_F(HttpTest, RedirectsAreFollowedOnlyWhenAskedAndNeverForPost) {
     if (k.status == 302) {
       EXPECT_EQ(recorder->response.header("Location"), "/to");
     }
+    // The address that answered.
+    EXPECT_EQ(recorder->response.url, server.url(k.status == 302 ? "/from" : "/to"));
     EXPECT_EQ(server.requestCount() - before, k.requests);
   }
 }

@@ -186,6 +186,10 @@ TEST_F(WebViewTest, RedirectsAreFollowed) {
   ASSERT_TRUE(waitForEnd());
   EXPECT_EQ(recorder.events.back(), "finished");
   EXPECT_EQ(web->textContent(), "Second page");
+  // Relative addresses of the page resolve against where it came from.
+  EXPECT_EQ(web->requestURL(), server.url("/web/moved"));
+  EXPECT_EQ(web->pageURL(), server.url("/web/second.html"));
+  EXPECT_EQ(bases.back(), server.url("/web/second.html"));
 }
 
 TEST_F(WebViewTest, RefusedLoadChangesNothing) {
