@@ -165,12 +165,14 @@ void WebView::start(const std::string& url, const std::string& html, const std::
 void WebView::begin(uint64_t id) {
   if (loadId_ != id || !loading_) return;
   auto keep = self();
+  // A refused address starts nothing and replaces nothing: the page shown stays.
+  if (!htmlText_ && !isLoadableWebURL(url_))
+    return fail(id, WebError{kWebErrorDomain, kWebErrorUnsupportedURL, "The URL is not an http or https address."},
+                true);
   startDelivered_ = true;
   if (auto* d = delegate_.get()) d->webViewDidStartLoad(*this);
   if (loadId_ != id || !loading_) return;
   if (htmlText_) return received(id, html_, std::nullopt);
-  if (!isLoadableWebURL(url_))
-    return fail(id, WebError{kWebErrorDomain, kWebErrorUnsupportedURL, "The URL is not an http or https address."});
   if (contentLoader()) {
     WebContent c = contentLoader()(url_);
     if (c.error) return received(id, std::nullopt, c.error);
@@ -213,6 +215,7 @@ void WebView::showPage(uint64_t id, const std::string& answeredURL) {
   auto keep = self();
   // After redirects, the page's own address is the one that answered.
   pageURL_ = htmlText_ ? baseURL_ : isLoadableWebURL(answeredURL) ? answeredURL : url_;
+  pageHTML_ = html_;
   page_.reset();
   imagesAsked_.clear();
   imagesPending_ = 0;
@@ -290,6 +293,7 @@ void WebView::relayout() {
 
 void WebView::clearPage() {
   page_.reset();
+  pageHTML_.clear();
   pageSize_ = {};
   pageURL_.clear();
   imagesAsked_.clear();
@@ -302,15 +306,18 @@ void WebView::clearPage() {
   noteTreeChanged();
 }
 
-void WebView::fail(uint64_t id, WebError error) {
+void WebView::fail(uint64_t id, WebError error, bool keepPage) {
   if (loadId_ != id || !loading_) return;
   auto keep = self();
   loading_ = false;
+  startDelivered_ = false;
   std::string what = htmlText_ ? "an HTML text" : url_.empty() ? "an empty address" : url_.substr(0, 300);
   uiLog("web view: could not load " + what + ": " + error.description + " (" + error.domain + " " +
         std::to_string(error.code) + ")");
-  clearPage();
-  html_.clear();
+  if (!keepPage) {
+    clearPage();
+    html_.clear();
+  }
   lastError_ = error;
   if (auto* d = delegate_.get()) d->webViewDidFailLoad(*this, error);
 }
@@ -382,7 +389,7 @@ bool WebView::tapPageAt(Point point) {
 std::string WebView::textContent() const {
   std::string out;
   size_t i = 0;
-  const std::string& h = html_;
+  const std::string& h = pageHTML_;
   while (i < h.size()) {
     char c = h[i];
     if (c != '<') {

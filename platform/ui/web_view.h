@@ -5,9 +5,10 @@
 //
 // Pages are fetched with an HTTP GET (phone::HttpConnection, redirects
 // followed); only "http" and "https" addresses are loaded: any other scheme
-// ("file:", "javascript:", "data:", "mailto:", ...) fails the load with
-// kWebErrorUnsupportedURL. A status outside 2xx fails the load too. No script
-// runs and the page has no way to call into the application.
+// ("file:", "javascript:", "data:", "mailto:", ...) is refused: did-fail with
+// kWebErrorUnsupportedURL follows should-start (no did-start) and the page
+// shown, if any, stays. A status outside 2xx fails the load. No script runs
+// and the page has no way to call into the application.
 //
 // The HTML is laid out and drawn by a page engine (WebPage) that the graphics
 // layer installs with setWebPageFactory() (installGraphics() does); the
@@ -19,7 +20,8 @@
 // should-start with LinkClicked and, when allowed, loads the link's address;
 // a link to a part of the page shown ("#name") scrolls there instead. A page
 // asks for at most kWebViewMaxPictures pictures.
-// A failed load leaves the view blank and logs why (uiLog).
+// A load that fails once started leaves the view blank; every failure is
+// logged (uiLog).
 //
 // A loader installed with setWebContentLoader() answers URL loads in place of
 // HTTP (tests).
@@ -132,8 +134,8 @@ class WebView : public View {
   const std::string& baseURL() const { return baseURL_; }
   // Every load asked, in order ("url" or "html:<base>").
   const std::vector<std::string>& loadLog() const { return loadLog_; }
-  // The page's text content (HTML tags, scripts and styles dropped), for
-  // tests and the presenter.
+  // The text content of the page shown (HTML tags, scripts and styles
+  // dropped), for tests and the presenter.
   std::string textContent() const;
   // The address of the page shown (the URL that answered, after redirects,
   // or the base URL of an HTML text); "" when nothing is shown.
@@ -173,11 +175,11 @@ class WebView : public View {
   void showPage(uint64_t id, const std::string& answeredURL = "");
   void imageArrived(uint64_t id, const std::string& url, std::shared_ptr<Image> image);
   void relayout();
-  void fail(uint64_t id, WebError error);
+  void fail(uint64_t id, WebError error, bool keepPage = false);
   void finish(uint64_t id);
   void clearPage();
   void cancelFetch();
-  std::string url_, html_, baseURL_, pageURL_;
+  std::string url_, html_, baseURL_, pageURL_, pageHTML_;
   std::vector<std::string> loadLog_, scripts_;
   struct Entry {
     std::string url, html, base;

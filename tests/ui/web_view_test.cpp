@@ -131,7 +131,9 @@ TEST_F(WebViewTest, OnlyHttpAndHttpsAddressesAreLoaded) {
     recorder.events.clear();
     web->loadRequest(url);
     ASSERT_TRUE(waitForEnd());
-    EXPECT_EQ(recorder.events.back(), "failed WebView " + std::to_string(kWebErrorUnsupportedURL));
+    // Asked, then refused: nothing started.
+    EXPECT_EQ(recorder.events, (std::vector<std::string>{std::string("load?") + url,
+                                                         "failed WebView " + std::to_string(kWebErrorUnsupportedURL)}));
     EXPECT_FALSE(web->page());
     EXPECT_TRUE(loggedAbout("could not load"));
   }
@@ -284,6 +286,19 @@ TEST_F(WebViewTest, TapOnALinkAsksTheDelegateAndFollowsIt) {
   ASSERT_TRUE(waitForEnd());
   EXPECT_EQ(recorder.events, (std::vector<std::string>{"link?" + server.url("/web/second.html"), "started", "finished"}));
   EXPECT_EQ(web->textContent(), "Second page");
+
+  // A link the view cannot load is refused, and the page shown stays.
+  nextLink = "mailto:team@example.com";
+  web->reload();
+  ASSERT_TRUE(waitForEnd());
+  recorder.events.clear();
+  ASSERT_TRUE(ui.tapAt(onLink));
+  ASSERT_TRUE(waitForEnd());
+  EXPECT_EQ(recorder.events, (std::vector<std::string>{"link?mailto:team@example.com",
+                                                       "failed WebView " + std::to_string(kWebErrorUnsupportedURL)}));
+  EXPECT_TRUE(web->page());
+  EXPECT_EQ(web->textContent(), "Second page");
+  EXPECT_FALSE(web->isLoading());
 
   // Away from any link a tap does nothing; a drag scrolls the page.
   recorder.events.clear();
