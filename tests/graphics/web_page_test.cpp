@@ -266,3 +266,31 @@ TEST_F(WebPageRender, LinkToAPartOfThePageScrollsThereWithoutLoading) {
 }
 
 }  // namespace
+
+namespace {
+
+// Chinese text has no spaces: it still wraps inside its box, and long words
+// of other scripts do not hide it.
+TEST_F(WebPageRender, ChineseTextWrapsInsideItsBox) {
+  web_->loadHTMLString(
+      "<div style=\"width: 120px; font-size: 16px; line-height: 20px; margin: 0\">"
+      "现场技术人员的工单处理说明请仔细阅读每一个步骤</div>",
+      "");
+  ASSERT_TRUE(waitForEnd());
+  auto shot = render("web_page_cjk_wrap", 1);
+  int inkRight = 0, rows = 0;
+  for (int y = 0; y < 200; ++y) {
+    bool any = false;
+    for (int x = 0; x < 320; ++x) {
+      bool ink = isInk(shot->pixel(x, y));
+      any = any || ink;
+      if (ink && x > 130) ++inkRight;
+    }
+    rows += any;
+  }
+  EXPECT_EQ(inkRight, 0);
+  // 23 characters of 16 points in 120 points: three lines at least.
+  EXPECT_GT(rows, 45);
+}
+
+}  // namespace
