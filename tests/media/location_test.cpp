@@ -7,10 +7,19 @@
 #include <stdio.h>
 #include <stdlib.h>
 
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
 #include <thread>
 
 #include "platform/foundation/run_loop.h"
 #include "platform/media/location.h"
+#include "support/temp_dir.h"
+
+extern char** environ;
 
 using namespace phone;
 
@@ -185,8 +194,9 @@ TEST_F(LocationTest, DelegateThatGoesAwayHearsNothing) {
   EXPECT_TRUE(manager.location());
 }
 
-// The real source, where no location service can be reached.
-struct GeoClueUnavailable : ::testing::Test {
+// The real source: where no location service can be reached, and with one
+// that answers.
+struct GeoClueService : ::testing::Test {
   void SetUp() override {
     RunLoop::main().reset();
     const char* old = getenv("DBUS_SYSTEM_BUS_ADDRESS");
@@ -195,8 +205,33 @@ struct GeoClueUnavailable : ::testing::Test {
   void TearDown() override {
     if (saved_) setenv("DBUS_SYSTEM_BUS_ADDRESS", saved_->c_str(), 1);
     else unsetenv("DBUS_SYSTEM_BUS_ADDRESS");
+    if (fakePid_ > 0) {
+      kill(fakePid_, SIGTERM);
+      waitpid(fakePid_, nullptr, 0);
+    }
     if (daemonPid_ > 0) kill(daemonPid_, SIGTERM);
     RunLoop::main().reset();
+  }
+  // The stand-in GeoClue2 service on the bus; false when it did not come up.
+  bool startFakeService(const std::string& bus) {
+    std::string script = std::string(KIV_SOURCE_DIR) + "/tests/support/fake_geoclue.py";
+    std::vector<std::string> args = {"python3", script, bus, log()};
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    if (posix_spawnp(&fakePid_, "python3", nullptr, nullptr, argv.data(), environ) != 0) return false;
+    for (int i = 0; i < 500; ++i) {
+      if (calls().find("\"ready\"") != std::string::npos) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+  }
+  std::string log() const { return (dir_.path() / "geoclue.log").string(); }
+  std::string calls() const {
+    std::ifstream in(log());
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
   }
   // A private message bus (without GeoClue2 on it); its address.
   std::string privateBus() {
@@ -228,16 +263,51 @@ struct GeoClueUnavailable : ::testing::Test {
   }
   std::optional<std::string> saved_;
   int daemonPid_ = 0;
+  pid_t fakePid_ = 0;
+  testsupport::TempDir dir_;
 };
 
-TEST_F(GeoClueUnavailable, NoBusAtTheAddress) {
+TEST_F(GeoClueService, NoBusAtTheAddress) {
   expectUnavailable("unix:path=/nonexistent/kiv-no-bus-here", "system bus");
 }
 
-TEST_F(GeoClueUnavailable, BusWithoutGeoClue) {
+TEST_F(GeoClueService, BusWithoutGeoClue) {
   std::string address = privateBus();
   if (address.empty()) GTEST_SKIP() << "dbus-daemon cannot be started here";
   expectUnavailable(address, "GeoClue2 does not answer");
+}
+
+// The whole exchange with a GeoClue2 service (a stand-in on a private bus):
+// the fix it reports reaches the delegate on the main thread; stopping the
+// updates stops the service's client.
+TEST_F(GeoClueService, ServiceThatAnswersGivesFixes) {
+  std::string address = privateBus();
+  if (address.empty()) GTEST_SKIP() << "dbus-daemon cannot be started here";
+  ASSERT_TRUE(startFakeService(address)) << calls();
+  setenv("DBUS_SYSTEM_BUS_ADDRESS", address.c_str(), 1);
+  Heard heard;
+  LocationManager manager;
+  manager.setDelegate(&heard);
+  manager.setDesiredAccuracy(kLocationAccuracyBest);
+  manager.startUpdatingLocation();
+  ASSERT_TRUE(RunLoop::main().runUntil([&] { return !heard.events.empty(); }, 20)) << calls();
+  ASSERT_EQ(heard.fixes.size(), 1u) << (heard.errors.empty() ? "" : heard.errors[0].description);
+  const LocationFix& f = heard.fixes[0];
+  EXPECT_DOUBLE_EQ(f.latitude, 31.2304);
+  EXPECT_DOUBLE_EQ(f.longitude, 121.4737);
+  EXPECT_DOUBLE_EQ(f.horizontalAccuracy, 12.5);
+  EXPECT_DOUBLE_EQ(f.altitude, 8.25);
+  EXPECT_DOUBLE_EQ(f.speed, 0.75);
+  EXPECT_DOUBLE_EQ(f.timestamp, 1766146509.25);
+  EXPECT_EQ(heard.threads[0], std::this_thread::get_id());
+  std::string seen = calls();
+  EXPECT_NE(seen.find("\"DesktopId\", [\"s\", \"kivclient\"]"), std::string::npos) << seen;
+  EXPECT_NE(seen.find("\"RequestedAccuracyLevel\", [\"u\", 8]"), std::string::npos) << seen;
+  EXPECT_NE(seen.find("\"member\": \"Start\""), std::string::npos) << seen;
+
+  manager.stopUpdatingLocation();
+  EXPECT_TRUE(RunLoop::main().runUntil([&] { return calls().find("\"member\": \"Stop\"") != std::string::npos; }, 10))
+      << calls();
 }
 
 }  // namespace
