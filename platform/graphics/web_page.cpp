@@ -165,12 +165,15 @@ class HtmlPage final : public WebPage, public litehtml::document_container {
 
   void draw(GraphicsContext& context, const Rect& clip) override {
     if (!doc_) return;
+    // Only what can show: a long page is not drawn whole for every frame.
+    Rect visible = clip.intersection(context.clipBoundingBox());
+    if (visible.isEmpty()) return;
     cairo_t* cr = context.cairo();
     gc_ = &context;
     clips_.clear();
     cairo_save(cr);
-    litehtml::position area(int(std::floor(clip.x())), int(std::floor(clip.y())), int(std::ceil(clip.width())) + 1,
-                            int(std::ceil(clip.height())) + 1);
+    litehtml::position area(int(std::floor(visible.x())), int(std::floor(visible.y())),
+                            int(std::ceil(visible.width())) + 1, int(std::ceil(visible.height())) + 1);
     try {
       doc_->draw(reinterpret_cast<litehtml::uint_ptr>(cr), 0, 0, &area);
     } catch (const std::exception&) {
