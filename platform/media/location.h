@@ -19,7 +19,6 @@
 // stopped or the manager went away.
 #pragma once
 
-#include <deque>
 #include <cstdint>
 #include <functional>
 #include <memory>
