@@ -1,5 +1,6 @@
 #include "client/ScreenCatalogue.h"
 
+#include "KivSDK/audio/AudioScreens.h"
 #include "KivSDK/core/ScreenRegistry.h"
 #include "KivSDK/sign/SignScreens.h"
 
@@ -8,6 +9,7 @@ namespace kiv {
 void registerAllScreens() {
   // One line per area: register<Area>Screens();
   registerSignScreens();
+  registerAudioScreens();
 }
 
 }  // namespace kiv
