@@ -3,6 +3,7 @@
 #include "KivSDK/audio/AudioScreens.h"
 #include "KivSDK/core/ScreenRegistry.h"
 #include "KivSDK/sign/SignScreens.h"
+#include "client/knowledge/KnowledgeScreens.h"
 
 namespace kiv {
 
@@ -10,6 +11,7 @@ void registerAllScreens() {
   // One line per area: register<Area>Screens();
   registerSignScreens();
   registerAudioScreens();
+  registerKnowledgeScreens();
 }
 
 }  // namespace kiv
