@@ -1,5 +1,8 @@
 #include "client/knowledge/KnowledgeListVC.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "KivSDK/core/Global.h"
 #include "KivSDK/core/UIMessageShow.h"
 #include "KivSDK/skin/SkinEngine.h"
@@ -11,7 +14,29 @@ namespace kiv {
 
 namespace {
 constexpr const char* kPlaceholder = "knowledge_base_placeholder.png";
-}
+constexpr double kBoardRowHeight = 56;
+constexpr double kBoardIcon = 40;
+
+// A board's row: its picture, whatever its size, fitted into the same square
+// at the left.
+class BoardCell : public phone::TableViewCell {
+ public:
+  BoardCell() : phone::TableViewCell(phone::TableViewCellStyle::Subtitle, "Cell") {
+    imageView()->setContentMode(phone::ContentMode::ScaleAspectFit);
+  }
+  void layoutSubviews() override {
+    phone::TableViewCell::layoutSubviews();
+    double h = bounds().height();
+    imageView()->setFrame({15, std::floor((h - kBoardIcon) / 2), kBoardIcon, kBoardIcon});
+    double x = 15 + kBoardIcon + 15;
+    double room = std::max(0.0, contentView()->bounds().width() - x - 15);
+    for (phone::Label* l : {textLabel(), detailTextLabel()}) {
+      phone::Rect f = l->frame();
+      l->setFrame({x, f.y(), room, f.height()});
+    }
+  }
+};
+}  // namespace
 
 // ----- what both lists share -----
 
@@ -56,6 +81,7 @@ BoardsVC::BoardsVC() = default;
 
 void BoardsVC::viewDidLoad() {
   KnowledgeListBaseVC::viewDidLoad();
+  baseTableView_->setRowHeight(kBoardRowHeight);
   sendQuery(kCode, Value::Map{{"kind", Value("K")}});
 }
 
@@ -78,7 +104,7 @@ std::shared_ptr<Board> BoardsVC::boardAt(size_t row) const {
 
 std::shared_ptr<phone::TableViewCell> BoardsVC::cellForRow(phone::TableView& table, phone::IndexPath indexPath) {
   auto cell = table.dequeueReusableCell("Cell");
-  if (!cell) cell = std::make_shared<phone::TableViewCell>(phone::TableViewCellStyle::Subtitle, "Cell");
+  if (!cell) cell = std::make_shared<BoardCell>();
   auto board = boardAt(size_t(indexPath.row));
   cell->textLabel()->setText(board ? board->name : "");
   cell->textLabel()->setBackgroundColor(phone::Color::clear());

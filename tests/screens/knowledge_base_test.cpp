@@ -114,6 +114,8 @@ TEST_F(KnowledgeBase, BoardsArticlesAndAnArticleWithItsPicture) {
   // A path and a full address are fetched; no picture, or a file address: the placeholder.
   ASSERT_TRUE(pumpUntil([&] { return showsPicture(table, 0) && showsPicture(table, 1); }));
   EXPECT_EQ(table.cellForRow({0, 0})->imageView()->image()->size(), (phone::Size{80, 80}));
+  for (int row = 0; row < 4; ++row)
+    EXPECT_EQ(table.cellForRow({0, row})->imageView()->frame(), (phone::Rect{15, 8, 40, 40})) << "fitted in its row";
   for (int row : {2, 3}) {
     ASSERT_TRUE(table.cellForRow({0, row})->imageView()->image());
     EXPECT_EQ(table.cellForRow({0, row})->imageView()->image()->name(), placeholderName()) << row;
@@ -235,6 +237,16 @@ TEST_F(KnowledgeBase, EveryFailureStopsTheSpinnerAndSaysSo) {
   ASSERT_TRUE(pumpUntil([&] { return !unreachable->spinner()->isAnimating(); }));
   EXPECT_FALSE(ui->alert());
   EXPECT_NE(unreachable->webView()->textContent().find("PON"), std::string::npos);
+
+  // An answer for a list that has gone is dropped.
+  ASSERT_TRUE(server->control(R"({"code": "*", "mode": "delay", "seconds": 0.3, "times": 1})"));
+  {
+    auto gone = std::make_shared<kiv::BoardsVC>();
+    ui->show(std::make_shared<kiv::CommonNC>(gone));
+    ui->show(std::make_shared<phone::ViewController>());
+  }
+  ui->wait(1);
+  EXPECT_FALSE(ui->alert());
 
   // A board picture that cannot be had: the placeholder stays, no message.
   auto boards = openBoards();
