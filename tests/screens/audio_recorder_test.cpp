@@ -480,3 +480,20 @@ TEST_F(AudioRecorderScreen, TheMenuNameMakesTheScreen) {
   EXPECT_TRUE(fs::is_directory(recording().parent_path()));
   EXPECT_FALSE(kiv::AudioUtil::isAudioExistsWithName("../Audio/Recording.caf"));
 }
+
+TEST_F(AudioRecorderScreen, PushedFromATabbedScreenItHidesTheTabBarUntilPopped) {
+  auto root = std::make_shared<phone::ViewController>();
+  auto nav = std::make_shared<kiv::CommonNC>(root);
+  auto tabs = std::make_shared<phone::TabBarController>();
+  tabs->setViewControllers({nav});
+  ui->show(tabs);
+  auto recorder = std::make_shared<kiv::AudioMainVC>();
+  recorder->pushViewControllerFromSuperVC(*root, false);
+  ui->settle();
+  EXPECT_EQ(nav->topViewController(), recorder.get());
+  EXPECT_TRUE(tabs->isTabBarHidden());
+  snapshot("audio_pushed_from_tabs");
+  nav->popViewController(false);
+  ui->settle();
+  EXPECT_FALSE(tabs->isTabBarHidden());
+}

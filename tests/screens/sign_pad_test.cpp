@@ -270,3 +270,25 @@ TEST_F(SignPad, SavingMakesTheFolderButNotItsParents) {
   EXPECT_FALSE(kiv::SignUtil::getSignImage(signFile("U1001"))) << "bytes that are no picture read as none";
   EXPECT_FALSE(kiv::SignUtil::getSignImage(signFile("nobody")));
 }
+
+TEST_F(SignPad, PushedFromATabbedScreenItHidesTheTabBarUntilPopped) {
+  auto root = std::make_shared<phone::ViewController>();
+  auto nav = std::make_shared<kiv::CommonNC>(root);
+  auto tabs = std::make_shared<phone::TabBarController>();
+  tabs->setViewControllers({nav});
+  ui->show(tabs);
+  auto pad = std::make_shared<kiv::PaintMaskVC>();
+  pad->pushViewControllerFromSuperVC(*root, false);
+  ui->settle();
+  EXPECT_EQ(nav->topViewController(), pad.get());
+  EXPECT_TRUE(tabs->isTabBarHidden());
+  snapshot("sign_pushed_from_tabs");
+  // A memory warning leaves the canvas as it is.
+  tap(*pad, {120, 120});
+  auto canvas = pad->drawImage()->image();
+  pad->didReceiveMemoryWarning();
+  EXPECT_EQ(pad->drawImage()->image(), canvas);
+  nav->popViewController(false);
+  ui->settle();
+  EXPECT_FALSE(tabs->isTabBarHidden());
+}
