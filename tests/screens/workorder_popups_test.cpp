@@ -125,6 +125,9 @@ TEST_F(Popups, NoReasonsMeansNothingToConfirm) {
   ui->settle();
   EXPECT_FALSE(confirmed);
   snapshot("workorder_reason_dialog_empty");
+  ui->pressAlertButton("取消");
+  ui->settle();
+  EXPECT_FALSE(ui->alert());
 }
 
 }  // namespace

@@ -46,13 +46,6 @@ def bill_deal_menu_bg():
     return img
 
 
-def pop_header_bg():
-    # The title bar of a pop-up form, tiled: a blue gradient strip.
-    img = Image(8, 68)
-    img.vertical_gradient((45, 150, 230), (20, 100, 190))
-    return img
-
-
 def bill_button(pressed):
     # The buttons of a pop-up form, 80 x 30 points.
     img = Image(160, 60)
@@ -70,6 +63,6 @@ def bill_button(pressed):
 def images():
     return {"disclosure@2x.png": disclosure(), "detail_disclosure@2x.png": detail_disclosure(),
             "menu_paopao@2x.png": menu_paopao(), "swipeBar_top_bg@2x.png": swipe_bar_top_bg(),
-            "bill_deal_menu_bg@2x.png": bill_deal_menu_bg(), "pop_header_bg@2x.png": pop_header_bg(),
+            "bill_deal_menu_bg@2x.png": bill_deal_menu_bg(),
             "common_bill_btn_bg@2x.png": bill_button(False),
             "common_bill_btn_bg_pressed@2x.png": bill_button(True)}
