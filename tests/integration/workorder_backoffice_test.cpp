@@ -287,6 +287,10 @@ TEST_F(WorkorderBackOfficeTest, OrganisationLookups) {
 }
 
 TEST_F(WorkorderBackOfficeTest, TheOperationRecordOfACallIsSentAndForgotten) {
+  EXPECT_FALSE(kiv::DictionaryItemBI::interfaceRecord(std::string("zhangwei"), std::string(""),
+                                                      std::string("D"), std::string("ONE_CALL"), std::nullopt));
+  ASSERT_EQ(phone::ModalBox::visibleBoxes().size(), 1u);
+  phone::ModalBox::topBox()->pressButton(0);
   EXPECT_TRUE(kiv::DictionaryItemBI::interfaceRecord(std::string("zhangwei"), std::string("BN20261201001"),
                                                      std::string("BN20261201001-01"), std::string("ONE_CALL"),
                                                      std::string("IPHONE客户端记录")));
@@ -311,6 +315,8 @@ TEST_F(WorkorderBackOfficeTest, TheOperationRecordOfACallIsSentAndForgotten) {
                                                      std::string("ONE_CALL"), std::nullopt));
   wait([&] { return logText().find("※SoapFault※") != std::string::npos; });
   EXPECT_NE(logText().find("※SoapFault※"), std::string::npos);
+  // The refused record (no bill number) was never sent.
+  EXPECT_EQ(requests(kiv::DictionaryItemBI::kRecordCode).size(), 3u);
   EXPECT_EQ(phone::ModalBox::visibleBoxes().size(), 0u);
 }
 
