@@ -7,14 +7,19 @@ namespace kiv {
 namespace {
 struct ActionField {
   const char* element;
-  Text ActionVO::*member;
+  OptionalText ActionVO::*member;
 };
 constexpr ActionField kActionFields[] = {
-    {"actionType", &ActionVO::actionType},       {"operateEndtime", &ActionVO::operateEndtime},
-    {"nativenetName", &ActionVO::nativenetName}, {"operatorGroup", &ActionVO::operatorGroup},
-    {"operator", &ActionVO::operatorName},       {"agentorGroup", &ActionVO::agentorGroup},
-    {"agentor", &ActionVO::agentor},             {"taskStatus", &ActionVO::taskStatus},
-    {"operateWay", &ActionVO::operateWay},       {"remark", &ActionVO::remark},
+    {"actionType", &ActionVO::actionType},
+    {"operateEndtime", &ActionVO::operateEndtime},
+    {"nativenetName", &ActionVO::nativenetName},
+    {"operatorGroup", &ActionVO::operatorGroup},
+    {"operator", &ActionVO::operatorName},
+    {"agentorGroup", &ActionVO::agentorGroup},
+    {"agentor", &ActionVO::agentor},
+    {"taskStatus", &ActionVO::taskStatus},
+    {"operateWay", &ActionVO::operateWay},
+    {"remark", &ActionVO::remark},
     {"dealInfo", &ActionVO::dealInfo},
 };
 
@@ -34,13 +39,13 @@ const std::vector<std::string>& ActionVO::fieldNames() {
   return names;
 }
 
-Text* ActionVO::field(const std::string& elementName) {
+OptionalText* ActionVO::field(const std::string& elementName) {
   for (const auto& f : kActionFields)
     if (elementName == f.element) return &(this->*f.member);
   return nullptr;
 }
 
-const Text* ActionVO::field(const std::string& elementName) const {
+const OptionalText* ActionVO::field(const std::string& elementName) const {
   return const_cast<ActionVO*>(this)->field(elementName);
 }
 
@@ -52,9 +57,12 @@ std::shared_ptr<ActionVO> ActionVO::fromElement(xmlNodePtr action) {
 }
 
 std::optional<Dictionary> FaultCauseModel::dictionary() const {
-  return Dictionary{{"recordId", stringFormat(recordId)},     {"faultCause", stringFormat(faultCause)},
-                    {"faultCauseName", stringFormat(faultCauseName)}, {"specialtyId", stringFormat(specialtyId)},
-                    {"parentId", stringFormat(parentId)},     {"nodeType", stringFormat(nodeType)}};
+  return Dictionary{{"recordId", stringFormat(recordId)},
+                    {"faultCause", stringFormat(faultCause)},
+                    {"faultCauseName", stringFormat(faultCauseName)},
+                    {"specialtyId", stringFormat(specialtyId)},
+                    {"parentId", stringFormat(parentId)},
+                    {"nodeType", stringFormat(nodeType)}};
 }
 
 }  // namespace kiv

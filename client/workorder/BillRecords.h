@@ -15,7 +15,7 @@
 
 namespace kiv {
 
-using Text = std::optional<std::string>;
+using OptionalText = std::optional<std::string>;
 
 // One processing step (action) of a bill, as the detail replies list them.
 // The reply names the children of "action" exactly as the fields; the person
@@ -23,14 +23,14 @@ using Text = std::optional<std::string>;
 // is `operatorName`).
 class ActionVO : public BaseModel {
  public:
-  Text actionType, operateEndtime, nativenetName, operatorGroup, operatorName, agentorGroup, agentor, taskStatus,
-      operateWay, remark, dealInfo;
+  OptionalText actionType, operateEndtime, nativenetName, operatorGroup, operatorName, agentorGroup, agentor,
+      taskStatus, operateWay, remark, dealInfo;
 
   // The element names of the fields, in declaration order.
   static const std::vector<std::string>& fieldNames();
   // The field of an element name; null for a name that is no field.
-  Text* field(const std::string& elementName);
-  const Text* field(const std::string& elementName) const;
+  OptionalText* field(const std::string& elementName);
+  const OptionalText* field(const std::string& elementName) const;
   // A record filled field by field from the first child of each field's name
   // (absent when missing); other children are ignored.
   static std::shared_ptr<ActionVO> fromElement(xmlNodePtr action);
@@ -39,26 +39,27 @@ class ActionVO : public BaseModel {
 // The pending bills of one kind.
 class BillCountModel : public BaseModel {
  public:
-  Text pendBillType;  // "PendBillType"
-  Text pendBillNum;   // "PendBillNum"
+  OptionalText pendBillType;  // "PendBillType"
+  OptionalText pendBillNum;   // "PendBillNum"
 };
 
 // One organisation row of the organisation replies.
 class CoInterfaceModel : public BaseModel {
  public:
-  Text orgId, orgName, orgType, parentOrgId, treeCode;  // "OrgId", "OrgName", "OrgType", "ParentOrgId", "TreeCode"
+  OptionalText orgId, orgName, orgType, parentOrgId,
+      treeCode;  // "OrgId", "OrgName", "OrgType", "ParentOrgId", "TreeCode"
 };
 
 // One item of a dictionary code.
 class DictionaryItemModel : public BaseModel {
  public:
-  Text itemCode, itemName, itemValue, dictionaryCode;
+  OptionalText itemCode, itemName, itemValue, dictionaryCode;
 };
 
 // One fault cause of a specialty, a row of KIV_CL_ZUR_FAULTCAUSE.
 class FaultCauseModel : public BaseModel {
  public:
-  Text recordId, faultCause, faultCauseName, specialtyId, parentId, nodeType;
+  OptionalText recordId, faultCause, faultCauseName, specialtyId, parentId, nodeType;
 
   // The six columns in table order, an absent field as the empty text.
   std::optional<Dictionary> dictionary() const override;
@@ -68,7 +69,7 @@ class FaultCauseModel : public BaseModel {
 // One fault-cause code offered by the close-out forms.
 class CodeExtModel : public BaseModel {
  public:
-  Text idStr, name, code, specialtyId, fullPyCode;  // "id", "name", "code", "specialtyId", "fullPyCode"
+  OptionalText idStr, name, code, specialtyId, fullPyCode;  // "id", "name", "code", "specialtyId", "fullPyCode"
 };
 
 }  // namespace kiv

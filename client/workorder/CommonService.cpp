@@ -14,8 +14,10 @@ std::optional<std::string> cleanedReply(const SoapResult& reply) {
 }  // namespace
 
 ComListTarget::ComListTarget() {
-  registerListOperation(kDefaultOperation, [this](const std::optional<std::vector<Row>>& rows,
-                                                  const std::optional<std::string>& code) { callback4List(rows, code); });
+  registerListOperation(kDefaultOperation,
+                        [this](const std::optional<std::vector<Row>>& rows, const std::optional<std::string>& code) {
+                          callback4List(rows, code);
+                        });
 }
 
 bool ComListTarget::performListOperation(const std::string& name, const std::optional<std::vector<Row>>& rows,
@@ -97,8 +99,10 @@ void ComListService::handlerCallback(const SoapResult& reply) {
   ComListParser parser;
   parser.listNodeName = listNodeName_;
   parser.initWithXml(*text);  // cleans the line breaks first
-  if (parser.returned(kStatusOK)) answer(parser.dataList, std::nullopt);
-  else answer(std::nullopt, parser.returnCode());
+  if (parser.returned(kStatusOK))
+    answer(parser.dataList, std::nullopt);
+  else
+    answer(std::nullopt, parser.returnCode());
 }
 
 }  // namespace kiv

@@ -50,7 +50,8 @@ class ComListTarget : public virtual phone::Trackable {
   ComListTarget();
   // (rows, nothing) on "200 OK" (no rows when none matched); (nothing, the
   // status) otherwise.
-  virtual void callback4List(const std::optional<std::vector<Row>>& rows, const std::optional<std::string>& returnCode) {}
+  virtual void callback4List(const std::optional<std::vector<Row>>& rows,
+                             const std::optional<std::string>& returnCode) {}
   bool respondsToListOperation(const std::string& name) const { return operations_.count(name) > 0; }
   // False when the receiver has no operation of that name.
   bool performListOperation(const std::string& name, const std::optional<std::vector<Row>>& rows,

@@ -112,7 +112,9 @@ std::string DictionaryItemBI::getGenerateFileName() {
   return uniqueName(phone::formatDate(phone::now(), "%Y-%m-%d-%H-%M-%S"), "_");
 }
 
-std::string DictionaryItemBI::getGenerateSeqName() { return uniqueName(phone::formatDate(phone::now(), "%Y%m%d%H"), ""); }
+std::string DictionaryItemBI::getGenerateSeqName() {
+  return uniqueName(phone::formatDate(phone::now(), "%Y%m%d%H"), "");
+}
 
 OptionTable DictionaryItemBI::getDictionaryItemValue(const std::optional<std::string>& dictionaryCode) {
   if (CommonUtil::isEmpty(dictionaryCode)) {

@@ -43,8 +43,7 @@ class DictionaryItemBI : public std::enable_shared_from_this<DictionaryItemBI> {
   // Answers whether the record was sent.
   static bool interfaceRecord(const std::optional<std::string>& loginName, const std::optional<std::string>& mainSn,
                               const std::optional<std::string>& dispatchsn,
-                              const std::optional<std::string>& actionType,
-                              const std::optional<std::string>& procDesc);
+                              const std::optional<std::string>& actionType, const std::optional<std::string>& procDesc);
   static bool interfaceRecord(const std::optional<std::string>& loginName, const std::optional<std::string>& mainSn,
                               const std::optional<std::string>& actionType);
   // Asks the platform to dial the dial prefix and the number after asking the

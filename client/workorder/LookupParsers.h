@@ -41,11 +41,11 @@ class CodeExtParser : public BaseParser {
 // a "RESINOF", and the routes and optical codes beside it.
 class ToolsBnetQueryCircuitinfoModel : public BaseModel {
  public:
-  Text circuitId, stateName, circuitName, serviceNumber, rmsCirId, circuitRoute, cUserLinkmanA, cUserLinkmanZ,
+  OptionalText circuitId, stateName, circuitName, serviceNumber, rmsCirId, circuitRoute, cUserLinkmanA, cUserLinkmanZ,
       cUserLinkmanPhoneA, cUserLinkmanPhoneZ, stationA, stationB, longServiceNo, circuitType, nRate, cipsegment;
   // The non-empty routes ("circuitroutes/cricutroute") and optical codes
   // ("opticalcodes/opticalcode") joined by ","; the empty text for none.
-  Text cirText, opticalText;
+  OptionalText cirText, opticalText;
   // Declared beside the joined texts; never filled.
   std::optional<std::vector<std::string>> circuitroutes, opticalcodes;
 };

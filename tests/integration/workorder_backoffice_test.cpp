@@ -43,9 +43,7 @@ struct Listener : kiv::CommonServiceTarget,
   kiv::OptionTable table;
   std::optional<std::string> message;
 
-  void callback(bool success, const std::optional<kiv::DataMap>& map) override {
-    ++calls, ok = success, dataMap = map;
-  }
+  void callback(bool success, const std::optional<kiv::DataMap>& map) override { ++calls, ok = success, dataMap = map; }
   void getDicArray(const std::optional<kiv::DictionaryItems>& i) override { ++calls, ok = bool(i), items = i; }
   void callback4List(const std::optional<std::vector<kiv::Row>>& r, const std::optional<std::string>& code) override {
     ++calls, ok = bool(r), rows = r, message = code;
@@ -106,8 +104,10 @@ class WorkorderBackOfficeTest : public testsupport::BackOfficeTest {
 };
 
 TEST_F(WorkorderBackOfficeTest, AcceptingABillChangesItInTheBackOfficeOnce) {
-  kiv::Value::Map params = {{"operateSrc", kiv::Value("13800000001")}, {"operateWay", kiv::Value("PDA")},
-                            {"loginName", kiv::Value("zhangwei")}, {"taskId", kiv::Value("CT20261201001")}};
+  kiv::Value::Map params = {{"operateSrc", kiv::Value("13800000001")},
+                            {"operateWay", kiv::Value("PDA")},
+                            {"loginName", kiv::Value("zhangwei")},
+                            {"taskId", kiv::Value("CT20261201001")}};
   auto accept = [&] {
     auto listener = std::make_shared<Listener>();
     auto service = std::make_shared<kiv::CommonService>();
@@ -287,8 +287,8 @@ TEST_F(WorkorderBackOfficeTest, OrganisationLookups) {
 }
 
 TEST_F(WorkorderBackOfficeTest, TheOperationRecordOfACallIsSentAndForgotten) {
-  EXPECT_FALSE(kiv::DictionaryItemBI::interfaceRecord(std::string("zhangwei"), std::string(""),
-                                                      std::string("D"), std::string("ONE_CALL"), std::nullopt));
+  EXPECT_FALSE(kiv::DictionaryItemBI::interfaceRecord(std::string("zhangwei"), std::string(""), std::string("D"),
+                                                      std::string("ONE_CALL"), std::nullopt));
   ASSERT_EQ(phone::ModalBox::visibleBoxes().size(), 1u);
   phone::ModalBox::topBox()->pressButton(0);
   EXPECT_TRUE(kiv::DictionaryItemBI::interfaceRecord(std::string("zhangwei"), std::string("BN20261201001"),

@@ -103,8 +103,10 @@ class WorkorderOutcomeTest : public testsupport::BackOfficeTest {
          [](auto probe, phone::View*) {
            auto s = std::make_shared<kiv::CommonService>();
            s->setClassName(probe);
-           s->callService({{"operateSrc", kiv::Value("13800000001")}, {"operateWay", kiv::Value("PDA")},
-                           {"loginName", kiv::Value("zhangwei")}, {"taskId", kiv::Value("CT20261201001")}},
+           s->callService({{"operateSrc", kiv::Value("13800000001")},
+                           {"operateWay", kiv::Value("PDA")},
+                           {"loginName", kiv::Value("zhangwei")},
+                           {"taskId", kiv::Value("CT20261201001")}},
                           "interfaceBO.saReceiveBill_iphone");
          }},
         {"dictionary", "coInterfaceBO.dictionaryItem_iphone", true,

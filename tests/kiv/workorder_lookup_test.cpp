@@ -50,8 +50,12 @@ TEST(WorkorderRecords, AFaultCauseWritesItsSixColumnsWithEmptyTextForAbsentField
   m.faultCause = "FC";
   m.specialtyId = "S1";
   EXPECT_EQ(m.mid(), "R1");
-  EXPECT_EQ(*m.dictionary(), (kiv::Dictionary{{"recordId", "R1"}, {"faultCause", "FC"}, {"faultCauseName", ""},
-                                               {"specialtyId", "S1"}, {"parentId", ""}, {"nodeType", ""}}));
+  EXPECT_EQ(*m.dictionary(), (kiv::Dictionary{{"recordId", "R1"},
+                                              {"faultCause", "FC"},
+                                              {"faultCauseName", ""},
+                                              {"specialtyId", "S1"},
+                                              {"parentId", ""},
+                                              {"nodeType", ""}}));
 }
 
 TEST(WorkorderLookups, OrganisationRowsOnStatusZeroOnly) {
@@ -65,16 +69,16 @@ TEST(WorkorderLookups, OrganisationRowsOnStatusZeroOnly) {
   EXPECT_FALSE(p->DicArray[0]->treeCode);
   EXPECT_FALSE(p->DicArray[1]->orgId);
   for (std::string status : {"1", "200 OK", ""})
-    EXPECT_TRUE(BaseParser::parse<kiv::CoInterfaceParser>(reply("<status>" + status +
-                                                                "</status><Results><Row><OrgId>A</OrgId></Row></Results>"))
+    EXPECT_TRUE(BaseParser::parse<kiv::CoInterfaceParser>(
+                    reply("<status>" + status + "</status><Results><Row><OrgId>A</OrgId></Row></Results>"))
                     ->DicArray.empty());
 }
 
 TEST(WorkorderLookups, DictionaryItemsAndPendingCounts) {
-  auto items = BaseParser::parse<kiv::DictionaryItemParser>(
-      reply("<status>0</status><Results><ItemList><ItemInfo><ItemCode>H1</ItemCode><ItemValue>用户原因</ItemValue>"
-            "</ItemInfo><ItemInfo><ItemValue>no code</ItemValue></ItemInfo><ItemInfo><ItemCode>H1</ItemCode>"
-            "<ItemValue>again</ItemValue></ItemInfo><ItemInfo><ItemCode>H2</ItemCode></ItemInfo></ItemList></Results>"));
+  auto items = BaseParser::parse<kiv::DictionaryItemParser>(reply(
+      "<status>0</status><Results><ItemList><ItemInfo><ItemCode>H1</ItemCode><ItemValue>用户原因</ItemValue>"
+      "</ItemInfo><ItemInfo><ItemValue>no code</ItemValue></ItemInfo><ItemInfo><ItemCode>H1</ItemCode>"
+      "<ItemValue>again</ItemValue></ItemInfo><ItemInfo><ItemCode>H2</ItemCode></ItemInfo></ItemList></Results>"));
   EXPECT_EQ(items->DicArray, (kiv::OptionTable{{"H1", "again"}, {"H2", ""}}));
   EXPECT_TRUE(BaseParser::parse<kiv::DictionaryItemParser>(
                   reply("<status>1</status><Results><ItemList><ItemInfo><ItemCode>H1</ItemCode></ItemInfo></ItemList>"
@@ -92,10 +96,10 @@ TEST(WorkorderLookups, DictionaryItemsAndPendingCounts) {
 }
 
 TEST(WorkorderLookups, CauseCodes) {
-  auto p = BaseParser::parse<kiv::CodeExtParser>(reply(
-      "<status>200 OK</status><data_info><cause><id>1</id><name>光猫损坏</name><name>x</name><code>CC_ONU</code>"
-      "<specialtyId>SP</specialtyId><fullPyCode>GM</fullPyCode></cause><cause><name>only a name</name></cause>"
-      "</data_info>"));
+  auto p = BaseParser::parse<kiv::CodeExtParser>(
+      reply("<status>200 OK</status><data_info><cause><id>1</id><name>光猫损坏</name><name>x</name><code>CC_ONU</code>"
+            "<specialtyId>SP</specialtyId><fullPyCode>GM</fullPyCode></cause><cause><name>only a name</name></cause>"
+            "</data_info>"));
   ASSERT_TRUE(p->codeExtList);
   ASSERT_EQ(p->codeExtList->size(), 2u);
   EXPECT_EQ(p->codeExtList->at(0)->name, "光猫损坏");
@@ -153,15 +157,11 @@ TEST_F(WorkorderClockTest, RemainingAndOverdueTime) {
   struct Case {
     std::string deadline, expected;
   } cases[] = {
-      {"2026-12-20 09:01:01", "剩余：1天1小时1分"},
-      {"2026-12-19 07:00:00", "已超时：0天1小时0分"},
+      {"2026-12-20 09:01:01", "剩余：1天1小时1分"},    {"2026-12-19 07:00:00", "已超时：0天1小时0分"},
       {"2026-12-19 08:00:01", "已超时：0天0小时0分"},  // 0.6 s ahead: no whole second
-      {"2026-12-19 08:00:02", "剩余：0天0小时0分"},
-      {"2026-12-16 05:30:00", "已超时：3天2小时30分"},
-      {"2026-12-31 23:59:59", "剩余：12天15小时59分"},
-      {"", "已超时：0天0小时0分"},
-      {"2026-12-19", "已超时：0天0小时0分"},
-      {"yesterday", "已超时：0天0小时0分"},
+      {"2026-12-19 08:00:02", "剩余：0天0小时0分"},    {"2026-12-16 05:30:00", "已超时：3天2小时30分"},
+      {"2026-12-31 23:59:59", "剩余：12天15小时59分"}, {"", "已超时：0天0小时0分"},
+      {"2026-12-19", "已超时：0天0小时0分"},           {"yesterday", "已超时：0天0小时0分"},
   };
   for (const auto& c : cases) EXPECT_EQ(kiv::MyDateUtils::compareWithToday(c.deadline), c.expected) << c.deadline;
   // Late in December the week's year is already the next one; the calendar year counts.
@@ -252,10 +252,12 @@ TEST_F(WorkorderUiTest, TheOperationRecordRefusesMissingArgumentsInOrder) {
 }
 
 TEST(WorkorderOptions, TheFixedOptionTables) {
-  EXPECT_EQ(kiv::DictionaryItemBI::getStateList(),
-            (kiv::OptionTable{{"firstrecepttime", "按申告时间"}, {"hastenNum", "按催修次数"}, {"hangupnum", "按挂起次数"}}));
-  EXPECT_EQ(kiv::DictionaryItemBI::getrequestTypeList(),
-            (kiv::OptionTable{{"REQHANGUP", "请求挂起"}, {"REQDIFFICUTY", "请求疑难故障"}, {"REQCONFIRM", "请求恢复确认"}}));
+  EXPECT_EQ(
+      kiv::DictionaryItemBI::getStateList(),
+      (kiv::OptionTable{{"firstrecepttime", "按申告时间"}, {"hastenNum", "按催修次数"}, {"hangupnum", "按挂起次数"}}));
+  EXPECT_EQ(
+      kiv::DictionaryItemBI::getrequestTypeList(),
+      (kiv::OptionTable{{"REQHANGUP", "请求挂起"}, {"REQDIFFICUTY", "请求疑难故障"}, {"REQCONFIRM", "请求恢复确认"}}));
 }
 
 // ---- fault causes in the local table

@@ -25,9 +25,9 @@ TEST(WorkorderReplyText, ThreeBlanksAreDeletedFromTheStartWithoutOverlap) {
   struct Case {
     std::string in, out;
   } cases[] = {
-      {"a  b", "a  b"},          {"a   b", "ab"},         {"a     b", "a  b"},  // five keep two
-      {"a      b", "ab"},        {"       ", " "},         {"\t\t\t   \n\n\n", "\t\t\t\n\n\n"},
-      {" \t  ", " \t  "},        {"", ""},               {"x    y   z", "x yz"},
+      {"a  b", "a  b"},   {"a   b", "ab"},  {"a     b", "a  b"},  // five keep two
+      {"a      b", "ab"}, {"       ", " "}, {"\t\t\t   \n\n\n", "\t\t\t\n\n\n"},
+      {" \t  ", " \t  "}, {"", ""},         {"x    y   z", "x yz"},
   };
   for (const auto& c : cases) EXPECT_EQ(BaseParser::deleteThreeBlanks(c.in), c.out) << "[" << c.in << "]";
 }
@@ -49,8 +49,8 @@ TEST(WorkorderReplyText, LineBreakTagsBecomeLineBreaksInValues) {
       {"line\r\nnext", "line\nnext"},
   };
   for (const auto& c : cases) {
-    auto p = BaseParser::parse<kiv::CommonParser>(reply("<status>200 OK</status><data_info><v>" + c.value +
-                                                        "</v></data_info>"));
+    auto p = BaseParser::parse<kiv::CommonParser>(
+        reply("<status>200 OK</status><data_info><v>" + c.value + "</v></data_info>"));
     ASSERT_TRUE(p->dataMap) << c.value;
     EXPECT_EQ(p->dataMap->at("v"), c.expected) << c.value;
   }
@@ -165,9 +165,8 @@ struct ListTarget : kiv::ComListTarget {
   using Call = std::pair<std::optional<std::vector<kiv::Row>>, std::optional<std::string>>;
   std::vector<Call> calls, other;
   ListTarget() {
-    registerListOperation("membersLoaded:returnCode:", [this](const auto& rows, const auto& code) {
-      other.emplace_back(rows, code);
-    });
+    registerListOperation("membersLoaded:returnCode:",
+                          [this](const auto& rows, const auto& code) { other.emplace_back(rows, code); });
   }
   void callback4List(const std::optional<std::vector<kiv::Row>>& rows,
                      const std::optional<std::string>& code) override {
@@ -269,8 +268,9 @@ TEST_F(WorkorderServiceTest, DictionaryOutcomes) {
     EXPECT_EQ(target->calls.size(), 1u);
     return target->calls.empty() ? std::nullopt : target->calls[0];
   };
-  auto items = run(reply("<status>200 OK</status><data_info><dictionaryItemList><dictionaryItem><itemName>甲   乙"
-                         "</itemName></dictionaryItem></dictionaryItemList></data_info>"));
+  auto items =
+      run(reply("<status>200 OK</status><data_info><dictionaryItemList><dictionaryItem><itemName>甲   乙"
+                "</itemName></dictionaryItem></dictionaryItemList></data_info>"));
   ASSERT_TRUE(items);
   EXPECT_EQ(items->at(0)->itemName, "甲乙");
   EXPECT_FALSE(run(reply("<status>0</status>")));
@@ -288,8 +288,9 @@ TEST_F(WorkorderServiceTest, ListOutcomesAndTheNamedOperation) {
     std::optional<std::string> code;
     bool other;
   } cases[] = {
-      {std::nullopt, reply("<status>200 OK</status><data_info><userVOs><userVO><userId>U1</userId></userVO></userVOs>"
-                           "</data_info>"),
+      {std::nullopt,
+       reply("<status>200 OK</status><data_info><userVOs><userVO><userId>U1</userId></userVO></userVOs>"
+             "</data_info>"),
        true, std::nullopt, false},
       {std::string(""), reply("<status>200 OK</status><data_info/>"), false, std::nullopt, false},
       {std::nullopt, reply("<status>   9</status>"), false, std::string("9"), false},
