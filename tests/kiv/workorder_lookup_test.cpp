@@ -8,6 +8,8 @@
 
 #include "KivSDK/Utility/Xml/XmlDocument.h"
 #include "KivSDK/core/SqlDataManager.h"
+#include "KivSDK/core/ClassRegistry.h"
+#include "client/KivClientAppDelegate.h"
 #include "client/workorder/CoInterfaceBO.h"
 #include "client/workorder/DictionaryItemBI.h"
 #include "client/workorder/FaultCauseBO.h"
@@ -346,6 +348,21 @@ TEST_F(WorkorderFaultCauseTableTest, ATableThatDoesNotOpenIsOneFailureOnALaterTu
   EXPECT_EQ(listener->failed, (std::vector<std::optional<std::string>>{std::string("加载失败！")}));
   EXPECT_TRUE(listener->loaded.empty());
   EXPECT_FALSE(bo->store({cause("A", "S1")}, "S1"));
+}
+
+}  // namespace
+
+namespace {
+
+class WorkorderLaunchTest : public testsupport::KivTest {};
+
+TEST_F(WorkorderLaunchTest, TheLaunchMakesTheCauseSetCreatableByItsClassName) {
+  kiv::KivClientAppDelegate delegate;
+  delegate.didFinishLaunching();
+  delegate.willTerminate();
+  auto set = kiv::ClassRegistry<kiv::BaseBO>::create("FaultCauseBO");
+  ASSERT_TRUE(set);
+  EXPECT_TRUE(std::dynamic_pointer_cast<kiv::FaultCauseBO>(set));
 }
 
 }  // namespace
