@@ -13,6 +13,13 @@ std::optional<std::string> cleanedReply(const SoapResult& reply) {
 }
 }  // namespace
 
+Value::Map CommonServiceTarget::toValueMap(const std::optional<DataMap>& dataMap) {
+  Value::Map out;
+  if (dataMap)
+    for (const auto& [key, text] : *dataMap) out.emplace(key, Value(text));
+  return out;
+}
+
 ComListTarget::ComListTarget() {
   registerListOperation(kDefaultOperation,
                         [this](const std::optional<std::vector<Row>>& rows, const std::optional<std::string>& code) {
@@ -38,17 +45,17 @@ void CommonService::callService(Value::Map params, const std::string& ifaceCode)
 void CommonService::handlerCallback(const SoapResult& reply) {
   if (logTransportFailure(reply)) {
     showLoadFailedMessage();
-    if (auto* target = className_.get()) target->callback(false, std::nullopt);
+    if (auto* target = className_.get()) target->callback(false, {});
     return;
   }
   auto parser = BaseParser::parse<CommonParser>(cleanedReply(reply));
   auto* target = className_.get();
   if (!target) return;
   if (!parser) {
-    target->callback(false, std::nullopt);
+    target->callback(false, {});
     return;
   }
-  target->callback(parser->isSuccess, parser->dataMap);
+  target->callback(parser->isSuccess, CommonServiceTarget::toValueMap(parser->dataMap));
 }
 
 // ---- DictionaryItemService

@@ -26,11 +26,14 @@ namespace kiv {
 using DataMap = std::map<std::string, std::string>;
 using DictionaryItems = std::vector<std::shared_ptr<DictionaryItemModel>>;
 
+// The form base of the bill screens answers the same hook.
 class CommonServiceTarget : public virtual phone::Trackable {
  public:
   // True only for the status "200 OK", with the children of the last
-  // "data_info"; false and no map otherwise.
-  virtual void callback(bool success, const std::optional<DataMap>& dataMap) = 0;
+  // "data_info" as texts; false and an empty map otherwise.
+  virtual void callback(bool success, const Value::Map& dataMap) = 0;
+  // The parser's map as the hook takes it (empty for none).
+  static Value::Map toValueMap(const std::optional<DataMap>& dataMap);
 };
 
 class DictionaryItemTarget : public virtual phone::Trackable {

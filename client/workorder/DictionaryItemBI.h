@@ -10,9 +10,9 @@
 
 #include "KivSDK/Utility/Soap/SoapTypes.h"
 #include "KivSDK/Utility/Value.h"
+#include "client/workorder/BaseBI.h"
 #include "platform/ui/facilities/activity_overlay.h"
 #include "platform/ui/trackable.h"
-#include "platform/ui/view.h"
 
 namespace kiv {
 
@@ -24,7 +24,7 @@ class DictionaryItemDelegate : public virtual phone::Trackable {
   virtual void dictionaryItemLoadFailed(const std::optional<std::string>& message) {}
 };
 
-class DictionaryItemBI : public std::enable_shared_from_this<DictionaryItemBI> {
+class DictionaryItemBI : public BaseBI, public std::enable_shared_from_this<DictionaryItemBI> {
  public:
   static constexpr const char* kDictionaryCode = "iphone_getDictionaryItems";
   static constexpr const char* kRecordCode = "iphone_insertOperateRecord";
@@ -60,9 +60,7 @@ class DictionaryItemBI : public std::enable_shared_from_this<DictionaryItemBI> {
   // ---- a dictionary-item lookup
   void setDicDelegate(phone::WeakRef<DictionaryItemDelegate> d) { dicDelegate_ = std::move(d); }
   DictionaryItemDelegate* dicDelegate() const { return dicDelegate_.get(); }
-  // The view the busy overlay covers while a lookup runs; not owned.
-  void setOperView(phone::WeakRef<phone::View> view) { operView_ = std::move(view); }
-  phone::View* operView() const { return operView_.get(); }
+  // The busy overlay of a lookup covers operView (not owned).
   const OptionTable& dicListMode() const { return dicListMode_; }
   void setDicListMode(OptionTable map) { dicListMode_ = std::move(map); }
 
@@ -82,7 +80,6 @@ class DictionaryItemBI : public std::enable_shared_from_this<DictionaryItemBI> {
  private:
   void removeOverlay();
   phone::WeakRef<DictionaryItemDelegate> dicDelegate_;
-  phone::WeakRef<phone::View> operView_;
   OptionTable dicListMode_;
   std::shared_ptr<phone::ActivityOverlay> overlay_;
 };

@@ -13,6 +13,7 @@
 #include "KivSDK/user/UserModel.h"
 #include "client/workorder/BillRequest.h"
 #include "client/workorder/CoInterfaceBO.h"
+#include "client/workorder/ComFormVC.h"
 #include "client/workorder/CommonService.h"
 #include "client/workorder/DictionaryItemBI.h"
 #include "client/workorder/FaultCauseBO.h"
@@ -35,7 +36,7 @@ struct Listener : kiv::CommonServiceTarget,
                   kiv::DictionaryItemDelegate {
   int calls = 0;
   bool ok = false;
-  std::optional<kiv::DataMap> dataMap;
+  kiv::Value::Map dataMap;
   std::optional<kiv::DictionaryItems> items;
   std::optional<std::vector<kiv::Row>> rows;
   kiv::Organisations organisations;
@@ -43,7 +44,7 @@ struct Listener : kiv::CommonServiceTarget,
   kiv::OptionTable table;
   std::optional<std::string> message;
 
-  void callback(bool success, const std::optional<kiv::DataMap>& map) override { ++calls, ok = success, dataMap = map; }
+  void callback(bool success, const kiv::Value::Map& map) override { ++calls, ok = success, dataMap = map; }
   void getDicArray(const std::optional<kiv::DictionaryItems>& i) override { ++calls, ok = bool(i), items = i; }
   void callback4List(const std::optional<std::vector<kiv::Row>>& r, const std::optional<std::string>& code) override {
     ++calls, ok = bool(r), rows = r, message = code;
@@ -119,11 +120,11 @@ TEST_F(WorkorderBackOfficeTest, AcceptingABillChangesItInTheBackOfficeOnce) {
   };
   auto first = accept();
   EXPECT_TRUE(first->ok);
-  ASSERT_TRUE(first->dataMap);
-  EXPECT_EQ(first->dataMap->at("taskStatus"), "s_repair_revert");
+  ASSERT_TRUE(first->dataMap.count("taskStatus"));
+  EXPECT_EQ(first->dataMap.at("taskStatus").text(), "s_repair_revert");
   auto second = accept();
   EXPECT_FALSE(second->ok);
-  EXPECT_FALSE(second->dataMap);
+  EXPECT_TRUE(second->dataMap.empty());
 
   Json state = bills("?module=cusfault");
   ASSERT_EQ(state["actions"].size(), 1u);
@@ -132,6 +133,28 @@ TEST_F(WorkorderBackOfficeTest, AcceptingABillChangesItInTheBackOfficeOnce) {
   EXPECT_EQ(state["actions"][0]["params"]["operateSrc"].string, "13800000001");
   EXPECT_EQ(state["bills"]["cusfault"][0]["taskStatus"].string, "s_repair_revert");
   EXPECT_EQ(phone::ModalBox::visibleBoxes().size(), 0u);  // a refused action is the screen's to tell
+}
+
+struct AcceptForm : kiv::ComFormVC {
+  int calls = 0;
+  bool ok = false;
+  std::string status;
+  void callback(bool success, const kiv::Value::Map& map) override {
+    ++calls, ok = success;
+    if (auto it = map.find("taskStatus"); it != map.end()) status = it->second.text();
+  }
+};
+
+TEST_F(WorkorderBackOfficeTest, TheFormBaseHearsTheAnswerOfItsAction) {
+  auto form = std::make_shared<AcceptForm>();
+  auto service = std::make_shared<kiv::CommonService>();
+  service->setClassName(form);
+  service->callService({{"loginName", kiv::Value("zhangwei")}, {"taskId", kiv::Value("CT20261201001")}},
+                       "interfaceBO.saReceiveBill_iphone");
+  wait([&] { return form->calls > 0; });
+  EXPECT_EQ(form->calls, 1);
+  EXPECT_TRUE(form->ok);
+  EXPECT_EQ(form->status, "s_repair_revert");
 }
 
 TEST_F(WorkorderBackOfficeTest, DictionaryAndMemberQueries) {

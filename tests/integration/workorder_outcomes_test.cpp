@@ -36,7 +36,7 @@ struct Probe : kiv::CommonServiceTarget,
     failed = failure;
     empty = nothingLoaded;
   }
-  void callback(bool ok, const std::optional<kiv::DataMap>& map) override { answer(!ok); }
+  void callback(bool ok, const kiv::Value::Map&) override { answer(!ok); }
   void getDicArray(const std::optional<kiv::DictionaryItems>& items) override { answer(!items); }
   void callback4List(const std::optional<std::vector<kiv::Row>>& rows, const std::optional<std::string>&) override {
     answer(!rows);

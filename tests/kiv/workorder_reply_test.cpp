@@ -152,8 +152,8 @@ TEST(WorkorderReplyText, ListRowsFollowTheRowPathInsideTheLastDataInfo) {
 // ---- the services' targets
 
 struct ActionTarget : kiv::CommonServiceTarget {
-  std::vector<std::pair<bool, std::optional<kiv::DataMap>>> calls;
-  void callback(bool ok, const std::optional<kiv::DataMap>& map) override { calls.emplace_back(ok, map); }
+  std::vector<std::pair<bool, kiv::Value::Map>> calls;
+  void callback(bool ok, const kiv::Value::Map& map) override { calls.emplace_back(ok, map); }
 };
 
 struct DictionaryTarget : kiv::DictionaryItemTarget {
@@ -223,7 +223,7 @@ TEST_F(WorkorderServiceTest, ActionOutcomesForEachDelivery) {
     service->handlerCallback(c.delivery);
     ASSERT_EQ(target->calls.size(), 1u) << c.name;
     EXPECT_EQ(target->calls[0].first, c.success) << c.name;
-    EXPECT_EQ(target->calls[0].second.has_value(), c.success) << c.name;
+    EXPECT_EQ(!target->calls[0].second.empty(), c.success) << c.name;
     EXPECT_EQ(boxes() - before, c.box ? 1u : 0u) << c.name;
     if (c.box) {
       auto* alert = dynamic_cast<phone::AlertView*>(phone::ModalBox::topBox());
@@ -232,7 +232,7 @@ TEST_F(WorkorderServiceTest, ActionOutcomesForEachDelivery) {
       EXPECT_EQ(alert->message(), "加载失败！");
     }
     if (c.success) {
-      EXPECT_EQ(target->calls[0].second->at("taskId"), "T1");  // the blanks went before parsing
+      EXPECT_EQ(target->calls[0].second.at("taskId").text(), "T1");  // the blanks went before parsing
     }
   }
   std::string log = logText();
