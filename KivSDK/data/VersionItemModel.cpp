@@ -140,7 +140,9 @@ bool VersionItemBO::upgrade(const std::shared_ptr<VersionModel>& version, const 
 
 bool VersionItemBO::invokeServerHandler(const std::string& reply) {
   auto parser = ResponseParser::parse<VersionItemParser>(reply);
-  if (parser->hasHeaderFault()) return false;
+  // A header Fault, or a text that holds no reply document (nothing, an
+  // unreadable text, a portal's page): nothing was fetched.
+  if (!parser->isAnsweredReply()) return false;
   if (!parser->versionItemArray || parser->versionItemArray->empty()) return true;
   if (!dao_->open()) return false;
   VersionBO versions;
