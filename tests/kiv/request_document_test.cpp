@@ -42,6 +42,15 @@ TEST(TemplateTest, FillingCases) {
       {"empty map", {{"m", Value(Value::Map{})}}, "{{#m}}", "<m></m>"},
       {"braces across a line break stay", {}, "<a>{{x\n}}</a>", "<a>{{x\n}}</a>"},
       {"unclosed braces stay", {}, "<a>{{x</a>", "<a>{{x</a>"},
+      // What XML 1.0 cannot carry: forbidden controls go, tab, LF, CR stay.
+      {"control characters are dropped", {{"x", Value(std::string("a\x07" "b\x1b" "c\x00" "d\te\nf\rg\x7f", 14))}},
+       "<a>{{x}}</a>", "<a>abcd\te\nf\rg\x7f</a>"},
+      {"invalid UTF-8 becomes U+FFFD",
+       {{"x", Value("\xff|\xC0\xAF|\xED\xA0\x80|\xE4\xB8|\xF0\x9F\x98\x80\xE4\xB8\xAD|\xEF\xBF\xBE|\xE4\xB8")}},
+       "<a>{{x}}</a>",
+       "<a>\uFFFD|\uFFFD\uFFFD|\uFFFD\uFFFD\uFFFD|\uFFFD|\U0001F600\u4E2D||\uFFFD</a>"},
+      {"list and map values alike", {{"l", Value(Value::List{Value("a\x01"), Value(Value::Map{{"m", Value("\xfe\x1f")}})})}},
+       "{{#l}}", "<l>a</l><l><m>\uFFFD</m></l>"},
   };
   for (const auto& c : cases) EXPECT_EQ(TemplateUtil::xmlReplaceWithData(c.data, c.xml), c.expected) << c.name;
 }
