@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <set>
 
 #include "KivSDK/core/ConfigInitialize.h"
 #include "KivSDK/core/SqlDataManager.h"
 #include "KivSDK/data/DictionaryModel.h"
+#include "KivSDK/data/InterfaceModel.h"
 #include "KivSDK/data/OutSystemModel.h"
 #include "KivSDK/data/ParameterModel.h"
 #include "KivSDK/data/VersionModel.h"
@@ -405,6 +407,64 @@ TEST_F(ParameterTest, ADatabaseThatDoesNotOpenAnswersNoAndNothing) {
   EXPECT_FALSE(bo.update(p));
   EXPECT_FALSE(bo.deleteData("flag"));
   EXPECT_FALSE(bo.getData("flag"));
+}
+
+}  // namespace
+
+// ---- request templates ----
+
+namespace {
+
+class InterfaceSetTest : public ReferenceSetTest {
+ protected:
+  std::vector<std::string> stored() {
+    return rows("KIV_CL_INTERFACE", {"interfaceCode", "parameterTmp", "protocol", "timeOut"});
+  }
+  static std::string item(const std::string& code, const std::string& tmp, const std::string& isValid = "") {
+    return "<item><interfaceCode>" + code + "</interfaceCode><protocol>soap</protocol><timeOut>30</timeOut>" +
+           (isValid.empty() ? "" : "<isValid>" + isValid + "</isValid>") + "<parameterTmp>" + tmp +
+           "</parameterTmp></item>";
+  }
+  // The rows of the table less those of the given codes.
+  std::vector<std::string> others(const std::vector<std::string>& all, const std::set<std::string>& codes) {
+    std::vector<std::string> out;
+    for (const auto& row : all)
+      if (!codes.count(row.substr(0, row.find('|')))) out.push_back(row);
+    return out;
+  }
+};
+
+TEST_F(InterfaceSetTest, AReplyReplacesOnlyItsOwnCodesAndStoresWithdrawnItemsToo) {
+  const auto before = stored();
+  ASSERT_GT(before.size(), 5u);
+  ASSERT_TRUE(kiv::InterfaceBO().getData("iphone_feedback"));
+  kiv::InterfaceBO bo;
+  ASSERT_TRUE(bo.callBackHandler(SoapResult(replyDoc(item("iphone_feedback", "&lt;Root&gt;new&lt;/Root&gt;", "1") +
+                                                     item("x_withdrawn", "&lt;Root/&gt;", "0")))));
+  const auto after = stored();
+  EXPECT_EQ(others(after, {"iphone_feedback", "x_withdrawn"}), others(before, {"iphone_feedback"}));
+  EXPECT_EQ(after.size(), before.size() + 1);
+  auto feedback = std::dynamic_pointer_cast<kiv::InterfaceModel>(kiv::InterfaceBO().getData("iphone_feedback"));
+  ASSERT_TRUE(feedback);
+  EXPECT_EQ(feedback->parameterTmp.value_or(""), "<Root>new</Root>");
+  EXPECT_EQ(feedback->protocol.value_or(""), "soap");
+  EXPECT_EQ(feedback->timeOut.value_or(""), "30");
+  auto withdrawn = std::dynamic_pointer_cast<kiv::InterfaceModel>(kiv::InterfaceBO().getData("x_withdrawn"));
+  ASSERT_TRUE(withdrawn);  // isValid "0" is stored like any other item
+  EXPECT_EQ(withdrawn->parameterTmp.value_or(""), "<Root/>");
+}
+
+TEST_F(InterfaceSetTest, AReplyWithoutItemsAnswersYesAndAFailedStatementRollsBack) {
+  const auto before = stored();
+  EXPECT_TRUE(kiv::InterfaceBO().callBackHandler(SoapResult(replyDoc(""))));
+  EXPECT_EQ(stored(), before);
+
+  exec("CREATE TRIGGER refuse BEFORE INSERT ON KIV_CL_INTERFACE WHEN NEW.interfaceCode = 'bad' "
+       "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+  EXPECT_FALSE(kiv::InterfaceBO().callBackHandler(
+      SoapResult(replyDoc(item("iphone_feedback", "changed") + item("bad", "x") + item("x_new", "y")))));
+  EXPECT_EQ(stored(), before);
+  EXPECT_FALSE(Global::DB()->isOpen());
 }
 
 }  // namespace
