@@ -3,6 +3,7 @@
 // the local operations.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <set>
 
@@ -12,6 +13,7 @@
 #include "KivSDK/data/InterfaceModel.h"
 #include "KivSDK/data/OutSystemModel.h"
 #include "KivSDK/data/ParameterModel.h"
+#include "KivSDK/data/VersionItemModel.h"
 #include "KivSDK/data/VersionModel.h"
 #include "support/kiv_fixture.h"
 
@@ -465,6 +467,113 @@ TEST_F(InterfaceSetTest, AReplyWithoutItemsAnswersYesAndAFailedStatementRollsBac
       SoapResult(replyDoc(item("iphone_feedback", "changed") + item("bad", "x") + item("x_new", "y")))));
   EXPECT_EQ(stored(), before);
   EXPECT_FALSE(Global::DB()->isOpen());
+}
+
+}  // namespace
+
+// ---- the catalogue of sets ----
+
+namespace {
+
+class CatalogueTest : public ReferenceSetTest {
+ protected:
+  std::vector<std::string> stored() {
+    return rows("KIV_CL_VERSION_ITEM", {"itemId", "itemCode", "itemName", "isSystem", "isPrivate", "className"});
+  }
+  std::vector<std::string> stampRows() { return rows("KIV_CL_VERSION", {"recordId", "itemId", "userId"}); }
+  static std::string item(const std::string& id, const std::string& className, const std::string& isSystem,
+                          const std::optional<std::string>& isValid) {
+    return "<item><itemId>" + id + "</itemId><itemCode>code_" + id + "</itemCode><itemName>name " + id +
+           "</itemName><isSystem>" + isSystem + "</isSystem><isPrivate>0</isPrivate><className>" + className +
+           "</className>" + (isValid ? "<isValid>" + *isValid + "</isValid>" : "") + "</item>";
+  }
+};
+
+TEST_F(CatalogueTest, RepliesChangeAddWithdrawOrLeaveTheCatalogue) {
+  exec("INSERT INTO KIV_CL_VERSION (recordId, version, itemId, updateTime, userId) "
+       "VALUES ('s1', '', 'sys_outSystem', '2026-01-01 00:00:00', '01')");
+  struct Case {
+    const char* name;
+    std::string reply;
+    bool answer;
+    // Rows expected besides the shipped ones, and the shipped ones changed.
+    std::vector<std::string> expected;
+  };
+  const auto shipped = stored();
+  auto with = [&](std::vector<std::pair<std::string, std::string>> changes) {
+    std::vector<std::string> out;
+    for (const auto& row : shipped) {
+      std::string id = row.substr(0, row.find('|'));
+      auto it = std::find_if(changes.begin(), changes.end(), [&](auto& c) { return c.first == id; });
+      if (it == changes.end()) out.push_back(row);
+      else if (!it->second.empty()) out.push_back(it->second);
+      if (it != changes.end()) changes.erase(it);
+    }
+    for (const auto& [id, row] : changes) out.push_back(row);
+    return out;
+  };
+  const Case cases[] = {
+      {"an existing row takes the reply's class and isSystem \"0\"",
+       replyDoc(item("sys_dictionary", "OtherDictionaryBO", "0", "1")), true,
+       with({{"sys_dictionary", "sys_dictionary|code_sys_dictionary|name sys_dictionary|0|0|OtherDictionaryBO"}})},
+      {"an item without isValid is added",
+       replyDoc(item("test_new", "DictionaryBO", "1", std::nullopt)), true,
+       with({{"test_new", "test_new|code_test_new|name test_new|1|0|DictionaryBO"}})},
+      {"isValid \"0\" withdraws the row", replyDoc(item("sys_outSystem", "OutSystemBO", "1", "0")), true,
+       with({{"sys_outSystem", ""}})},
+      {"a header Fault changes nothing", replyDoc(item("test_new", "DictionaryBO", "1", "1"), kHeaderFault), false,
+       shipped},
+      {"an empty list changes nothing", replyDoc(""), true, shipped},
+      {"a text without a reply document changes nothing", "<html><body>portal</body></html>", false, shipped},
+      {"the empty text changes nothing", "", false, shipped},
+  };
+  const auto stampsBefore = stampRows();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    exec("DELETE FROM KIV_CL_VERSION_ITEM");
+    exec("DELETE FROM KIV_CL_VERSION");
+    for (const auto& row : shipped) {
+      std::vector<std::string> f;
+      size_t start = 0;
+      for (size_t bar; (bar = row.find('|', start)) != std::string::npos; start = bar + 1) f.push_back(row.substr(start, bar - start));
+      f.push_back(row.substr(start));
+      auto db = Global::DB();
+      ASSERT_TRUE(db->open());
+      ASSERT_TRUE(db->addWithTable("KIV_CL_VERSION_ITEM", {{"itemId", f[0]}, {"itemCode", f[1]}, {"itemName", f[2]},
+                                                           {"isSystem", f[3]}, {"isPrivate", f[4]}, {"className", f[5]}}));
+      db->close();
+    }
+    exec("INSERT INTO KIV_CL_VERSION (recordId, version, itemId, updateTime, userId) "
+         "VALUES ('s1', '', 'sys_outSystem', '2026-01-01 00:00:00', '01')");
+    kiv::VersionItemBO bo;
+    EXPECT_EQ(bo.invokeServerHandler(c.reply), c.answer);
+    EXPECT_EQ(stored(), c.expected);
+    bool withdrawn = std::string(c.name).find("withdraws") != std::string::npos;
+    EXPECT_EQ(stampRows().size(), withdrawn ? 0u : stampsBefore.size());
+  }
+}
+
+// The set record a stamp carries, the lookup of a set's row and the run of
+// one set with a delegate.
+TEST_F(CatalogueTest, TheSetRecordOfAStampAndTheLookupOfASet) {
+  auto joined = kiv::VersionBO().getVersionWithUserId("u1", "sys_dictionary");
+  ASSERT_TRUE(joined);
+  auto set = joined->loadVersionItem();
+  ASSERT_TRUE(set);
+  EXPECT_EQ(set->itemId.value_or(""), "sys_dictionary");
+  EXPECT_EQ(set->className.value_or(""), "DictionaryBO");
+  EXPECT_EQ(set->isSystem.value_or(""), "1");
+  EXPECT_EQ(set->isPrivate.value_or(""), "0");
+  EXPECT_EQ(set->itemName.value_or(""), "数据字典");
+  EXPECT_FALSE(set->itemCode);  // not among the joined fields
+
+  auto row = kiv::VersionItemBO().getVersion("u1", "sys_interfaceItem");
+  ASSERT_TRUE(row);
+  EXPECT_EQ(row->itemCode.value_or(""), "iphone_interfaceItem");
+  EXPECT_EQ(row->className.value_or(""), "InterfaceBO");
+  EXPECT_FALSE(kiv::VersionItemBO().getVersion("u1", "no_such_set"));
+  useUnopenableDatabase();
+  EXPECT_FALSE(kiv::VersionItemBO().getVersion("u1", "sys_interfaceItem"));
 }
 
 }  // namespace
