@@ -124,6 +124,35 @@ TEST(SoapAnswerTest, TheReturnTextIsFoundWhateverThePrefixAndLayout) {
   EXPECT_EQ(kiv::SoapRequest::decodeReturnText(other), "");
 }
 
+// Without a result kind the response element is read as a typed value and
+// not decoded; with the text kind the return text is decoded.
+TEST(SoapAnswerTest, WithoutAResultKindTheResponseElementIsDeserialised) {
+  std::string payload = kiv::codec::base64Encode(kiv::codec::deflate("<Root>ok</Root>"));
+  const std::string answer =
+      "<?xml version=\"1.0\"?><soapenv:Envelope xmlns:soapenv=\"http://schemas.xmlsoap.org/soap/envelope/\" "
+      "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\">"
+      "<soapenv:Body><invokeServerResponse><invokeServerReturn xsi:type=\"xsd:string\">" + payload +
+      "</invokeServerReturn><count xsi:type=\"xsd:int\">3</count></invokeServerResponse></soapenv:Body>"
+      "</soapenv:Envelope>";
+  using Kind = kiv::SoapRequest::ResultKind;
+  auto untyped = kiv::SoapRequest::create(nullptr, std::nullopt, "http://127.0.0.1:1/x", "", "", Kind::None);
+  untyped->setReceivedData(answer);
+  auto value = kiv::valueOf(untyped->handerResult());
+  ASSERT_TRUE(value);
+  EXPECT_EQ(*value, kiv::SoapValue(kiv::SoapValue::Map{{"invokeServerReturn", payload}, {"count", int32_t(3)}}));
+  EXPECT_FALSE(untyped->handerOutput());  // no text for the untyped kind
+
+  auto text = kiv::SoapRequest::create(nullptr, std::nullopt, "http://127.0.0.1:1/x", "", "", Kind::Text);
+  text->setReceivedData(answer);
+  auto result = text->handerResult();
+  ASSERT_TRUE(kiv::replyText(result));
+  EXPECT_EQ(*kiv::replyText(result), "<Root>ok</Root>");
+  EXPECT_FALSE(kiv::valueOf(result));
+
+  untyped->setReceivedData("not xml");
+  EXPECT_TRUE(kiv::isNothing(untyped->handerResult()));
+}
+
 TEST(SoapAnswerTest, FaultsPrefixedOrNotAndTheAttributeWins) {
   auto prefixed = kiv::xml::Document::parse(
       "<soapenv:Envelope xmlns:soapenv=\"http://schemas.xmlsoap.org/soap/envelope/\"><soapenv:Body><soapenv:Fault>"
