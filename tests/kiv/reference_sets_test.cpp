@@ -7,7 +7,9 @@
 #include <functional>
 #include <set>
 
+#include "KivSDK/core/ClassRegistry.h"
 #include "KivSDK/core/ConfigInitialize.h"
+#include "KivSDK/data/DataManager.h"
 #include "KivSDK/core/SqlDataManager.h"
 #include "KivSDK/data/DictionaryModel.h"
 #include "KivSDK/data/InterfaceModel.h"
@@ -574,6 +576,43 @@ TEST_F(CatalogueTest, TheSetRecordOfAStampAndTheLookupOfASet) {
   EXPECT_FALSE(kiv::VersionItemBO().getVersion("u1", "no_such_set"));
   useUnopenableDatabase();
   EXPECT_FALSE(kiv::VersionItemBO().getVersion("u1", "sys_interfaceItem"));
+}
+
+}  // namespace
+
+namespace {
+
+// A set whose business object reports to its delegate.
+int probeRuns = 0;
+struct DelegateProbeBO : kiv::BaseBO {
+  bool upgrade(const std::shared_ptr<kiv::VersionModel>& version, const std::shared_ptr<kiv::UserModel>&) override {
+    ++probeRuns;
+    if (delegate()) callbackSuccessed(version ? version->itemId.value_or("") : std::string());
+    return true;
+  }
+};
+
+TEST_F(CatalogueTest, ASetRunWithADelegateReportsToItAndIsNotStamped) {
+  kiv::ClassRegistry<kiv::BaseBO>::registerClass<DelegateProbeBO>("DelegateProbeBO");
+  struct Heard : kiv::BODelegate {
+    std::vector<std::string> results;
+    void handleCallback(const std::any& r) override { results.push_back(std::any_cast<std::string>(r)); }
+  };
+  auto heard = std::make_shared<Heard>();
+  auto record = std::make_shared<kiv::VersionModel>();
+  record->itemId = "test_probe";
+  record->className = "DelegateProbeBO";
+  probeRuns = 0;
+  kiv::DataManager manager;
+  manager.upgradeData(record, heard, "handleCallback");
+  EXPECT_EQ(probeRuns, 1);
+  EXPECT_EQ(heard->results, std::vector<std::string>{"test_probe"});
+  EXPECT_FALSE(record->updateTime);  // no stamp
+  for (const auto& row : stampRows()) EXPECT_EQ(row.find("test_probe"), std::string::npos) << row;
+  record->className = "NoSuchBO";
+  manager.upgradeData(record, heard, "handleCallback");  // skipped and logged
+  EXPECT_EQ(probeRuns, 1);
+  EXPECT_NE(logText().find("NoSuchBO"), std::string::npos);
 }
 
 }  // namespace
