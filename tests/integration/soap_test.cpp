@@ -165,6 +165,19 @@ TEST_F(SoapIntegrationTest, ATypedPlaceholderReachesTheBackOfficeAsTyped) {
   EXPECT_NE(doc.find("<userId>u1</userId>"), std::string::npos) << doc;
 }
 
+// A value with control characters or bytes that are not UTF-8 still makes
+// a document the back office can read.
+TEST_F(SoapIntegrationTest, AValueXmlCannotCarryIsCleanedAndTheRequestIsAnswered) {
+  auto r = call("iphone_feedback", {{"feedbackDesc", Value("bell\x07 esc\x1b" " tab\t bad\xff end")},
+                                    {"feedbackType", Value("1")}});
+  ASSERT_EQ(r->kinds(), std::vector<std::string>{"text"});
+  Json req = lastRequest();
+  EXPECT_TRUE(req["error"].string.empty()) << req["error"].string;
+  EXPECT_NE(req["document"].string.find("<feedbackDesc>bell esc tab\t bad\uFFFD end</feedbackDesc>"),
+            std::string::npos)
+      << req["document"].string;
+}
+
 TEST_F(SoapIntegrationTest, TrafficIsCountedBothWays) {
   kiv::Global::resetTraffic();
   auto r = call("iphone_dictionary");
