@@ -2,6 +2,7 @@
 
 #include "KivSDK/core/ConfigInitialize.h"
 #include "KivSDK/log/LogUtil.h"
+#include "client/workorder/WorkOrderClasses.h"
 
 namespace kiv {
 
@@ -14,6 +15,7 @@ void KivClientAppDelegate::didFinishLaunching() {
   config.initGlobalData(kInternalVersion);
   config.initDatabase(kInternalVersion);
   config.updateVersion(kInternalVersion);
+  registerWorkOrderClasses();
 }
 
 void KivClientAppDelegate::willTerminate() { phone::setUncaughtExceptionHandler(savedHandler_); }
