@@ -148,7 +148,7 @@ ORG_FIELDS = ("OrgId", "OrgName", "OrgType", "ParentOrgId", "TreeCode")
 
 
 def _org_subtree(orgs, root_id):
-    """The organisation and everything below it, depth first."""
+    """The organisation, then everything below it, level by level."""
     out = []
     for org in orgs:
         if org["OrgId"] == root_id:
