@@ -8,6 +8,7 @@
 #include "KivSDK/log/LogUtil.h"
 #include "platform/foundation/files.h"
 #include "platform/foundation/run_loop.h"
+#include "platform/media/image_picker.h"
 #include "platform/ui/window.h"
 
 namespace kiv {
@@ -51,6 +52,12 @@ std::string deleteFile(const fs::path& path) {
 Photos::Photos() : queue_(std::make_unique<phone::OperationQueue>(2)) {
   photoCache_.reserve(5);
   thumbnailCache_.reserve(5);
+  // The album reports no result to the store: a copy that fails is logged.
+  photoAlbum_ = [](const std::shared_ptr<phone::Image>& image) {
+    std::string error;
+    if (!phone::saveImageToSavedPhotosAlbum(*image, &error)) return error;
+    return std::string();
+  };
 }
 
 // The queue does not wait for its operations; what they report after this
@@ -242,10 +249,9 @@ bool Photos::savePhoto(std::shared_ptr<phone::Image> image, const std::string& n
   fs::path photos = photosPath(), thumbs = thumbnailsPath();
   double bound = maximumPhotoSide();
   auto report = reporter();
-  // The album is told on the main thread, and only while the store exists.
-  phone::WeakRef<Photos> self(this);
-  queue_->addOperation([image, fileName, photos, thumbs, bound, report, self,
-                        addToPhotoAlbum](const phone::OperationQueue::Poster& post) {
+  PhotoAlbum album = addToPhotoAlbum ? photoAlbum_ : PhotoAlbum();
+  queue_->addOperation([image, fileName, photos, thumbs, bound, report,
+                        album](const phone::OperationQueue::Poster& post) {
     // The thumbnail first: the photo is listed once its own file exists, and
     // by then its thumbnail is there.
     std::string error;
@@ -265,11 +271,12 @@ bool Photos::savePhoto(std::shared_ptr<phone::Image> image, const std::string& n
     }
     post([report, fileName, error] { report({fileName, error}); });
 
-    if (error.empty() && addToPhotoAlbum)
-      post([self, image] {
-        Photos* store = self.get();
-        if (store && store->photoAlbum_) store->photoAlbum_(image);
-      });
+    // The image as received, not reduced. Its outcome is only logged.
+    if (error.empty() && album) {
+      std::string albumError = album(image);
+      if (!albumError.empty())
+        post([fileName, albumError] { LogUtil::error("cannot add " + fileName + " to the album: " + albumError, kLogTitle); });
+    }
   });
   return true;
 }

@@ -48,9 +48,9 @@ class PhotosDelegate : public virtual phone::Trackable {
 
 class Photos : public ZeltPhotoBrowserDataSource {
  public:
-  // Adds an image to the platform's saved-photos album; called on the main
-  // thread.
-  using PhotoAlbum = std::function<void(const std::shared_ptr<phone::Image>& image)>;
+  // Adds an image to the platform's saved-photos album; called on the
+  // queue's thread. Answers the error text, empty when it was added.
+  using PhotoAlbum = std::function<std::string(const std::shared_ptr<phone::Image>& image)>;
 
   Photos();
   ~Photos() override;
@@ -94,7 +94,8 @@ class Photos : public ZeltPhotoBrowserDataSource {
   // The larger side of the main screen, in points: photos with a larger
   // side above it are stored reduced to it.
   static double maximumPhotoSide();
-  // The platform's album by default.
+  // The platform's saved-photos album by default; a save takes the album
+  // that is set when it is queued.
   void setPhotoAlbum(PhotoAlbum album) { photoAlbum_ = std::move(album); }
 
   // Saves and deletions queued or running (tests wait for none).

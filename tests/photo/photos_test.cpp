@@ -11,6 +11,7 @@
 #include "KivSDK/Photo/UIImageZeltCategory.h"
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/graphics.h"
+#include "platform/media/image_picker.h"
 #include "support/kiv_fixture.h"
 
 namespace {
@@ -166,7 +167,10 @@ TEST_F(PhotosTest, TheThumbnailOfALandscapePhotoIsCutFromItsMiddle) {
 
 TEST_F(PhotosTest, OnlyCameraPhotosGoToTheAlbumAndThenUnreduced) {
   std::vector<phone::Size> album;
-  store->setPhotoAlbum([&](const std::shared_ptr<phone::Image>& image) { album.push_back(image->size()); });
+  store->setPhotoAlbum([&](const std::shared_ptr<phone::Image>& image) {
+    album.push_back(image->size());  // one save at a time here
+    return std::string();
+  });
   saveAndWait(picture(1136, 852), "from-library", false);
   waitIdle();
   EXPECT_TRUE(album.empty());
@@ -174,6 +178,17 @@ TEST_F(PhotosTest, OnlyCameraPhotosGoToTheAlbumAndThenUnreduced) {
   waitIdle();
   ASSERT_EQ(album.size(), 1u);
   EXPECT_EQ(album[0], (phone::Size{1136, 852}));
+}
+
+TEST_F(PhotosTest, TheDefaultAlbumIsThePlatformsSavedPhotos) {
+  saveAndWait(picture(700, 600), "from-camera", true);
+  waitIdle();
+  auto saved = phone::listFolder(phone::savedPhotosAlbumFolder());
+  ASSERT_TRUE(saved);
+  ASSERT_EQ(saved->size(), 1u);
+  auto copy = decoded(phone::savedPhotosAlbumFolder() / saved->front());
+  ASSERT_TRUE(copy);
+  EXPECT_EQ(copy->pixelWidth(), 700);
 }
 
 TEST_F(PhotosTest, TheListHoldsLowerCaseJpegsOnlyInNumericOrder) {
