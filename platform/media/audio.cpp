@@ -271,14 +271,21 @@ AudioRecorder::~AudioRecorder() {
   }
 }
 
+bool AudioRecorder::prepare(std::string* error) {
+  if (started_) {
+    if (error) *error = "the recorder has already run";
+    return false;
+  }
+  return device_ != 0 || openDevice(true, error);
+}
+
 bool AudioRecorder::start(std::string* error) {
   auto fail = [error](const std::string& why) {
     if (error) *error = why;
     return false;
   };
-  if (started_) return fail("the recorder has already run");
-  if (device_ == 0) return fail("no audio input");
   if (AudioSession::shared().isInterrupted()) return fail("the audio session is interrupted");
+  if (!prepare(error)) return false;
   SF_INFO info{};
   info.samplerate = int(std::lround(sampleRate_));
   info.channels = 1;
@@ -365,6 +372,17 @@ AudioPlayer::~AudioPlayer() {
   if (sndfile_) sf_close(sndfile_);
 }
 
+bool AudioPlayer::prepare(std::string* error) {
+  if (isRunning()) {
+    if (error) *error = "the player is playing";
+    return false;
+  }
+  if (device_ == 0 && !openDevice(false, error)) return false;
+  std::lock_guard<std::mutex> lock(mutex_);
+  sf_seek(sndfile_, 0, SEEK_SET);
+  return true;
+}
+
 bool AudioPlayer::start(std::string* error) {
   auto fail = [error](const std::string& why) {
     if (error) *error = why;
@@ -372,11 +390,7 @@ bool AudioPlayer::start(std::string* error) {
   };
   if (isRunning()) return fail("the player is playing");
   if (AudioSession::shared().isInterrupted()) return fail("the audio session is interrupted");
-  if (device_ == 0 && !openDevice(false, error)) return false;
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    sf_seek(sndfile_, 0, SEEK_SET);
-  }
+  if (!prepare(error)) return false;
   played_ = 0;
   ending_ = false;
   drained_ = false;

@@ -190,6 +190,9 @@ class AudioRecorder : public AudioQueueObject {
   ~AudioRecorder() override;
   bool isRecorder() const override { return true; }
 
+  // Makes the recorder ready to start (its input device open); start() does
+  // it when needed.
+  bool prepare(std::string* error = nullptr);
   // Creates the file anew (an old one is erased) and starts capturing; the
   // start is reported. False, with nothing reported, when the file cannot be
   // created, the session is interrupted or the recorder already ran.
@@ -225,6 +228,9 @@ class AudioPlayer : public AudioQueueObject {
   ~AudioPlayer() override;
   bool isRecorder() const override { return false; }
 
+  // Makes the player ready to start (its output device open, at the
+  // beginning of the file); start() does it when needed.
+  bool prepare(std::string* error = nullptr);
   // Starts playing from the beginning; the start is reported. False, with
   // nothing reported, while the session is interrupted or when it runs.
   bool start(std::string* error = nullptr);

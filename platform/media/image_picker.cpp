@@ -12,6 +12,7 @@
 #include <mutex>
 
 #include "platform/foundation/files.h"
+#include "platform/graphics/graphics_context.h"
 #include "platform/ui/alert.h"
 #include "platform/ui/label.h"
 
@@ -133,10 +134,13 @@ class ImagePickerController::ListController : public ViewController,
     if (!full && item.file) full = Bitmap::fromFile(*item.file, 1);
     std::shared_ptr<Image> thumb;
     if (full && full->pixelWidth() > 0 && full->pixelHeight() > 0) {
+      // The picture fitted into a square of 50 points (at scale 2), so that
+      // every row's title starts at the same place.
       double k = 100.0 / std::max(full->pixelWidth(), full->pixelHeight());
-      int w = std::max(1, int(full->pixelWidth() * k)), h = std::max(1, int(full->pixelHeight() * k));
-      auto small = full->scaledTo(w, h);
-      thumb = Bitmap::fromData(small->encodePNG(), 2);  // 50 points across at scale 2
+      double w = full->pixelWidth() * k, h = full->pixelHeight() * k;
+      thumb = Bitmap::draw(100, 100, 2, [&](GraphicsContext& g) {
+        g.drawImage(*full, {(100 - w) / 4, (100 - h) / 4, w / 2, h / 2});
+      });
     }
     thumbnails_[index] = thumb;
     return thumb;

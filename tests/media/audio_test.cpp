@@ -7,6 +7,7 @@
 #include <sndfile.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -38,6 +39,25 @@ std::vector<int16_t> readRaw(const std::filesystem::path& p) {
   std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   std::vector<int16_t> s(bytes.size() / 2);
   std::memcpy(s.data(), bytes.data(), s.size() * 2);
+  return s;
+}
+
+void writeCaf(const std::filesystem::path& p, const std::vector<int16_t>& s, int rate) {
+  SF_INFO info{};
+  info.samplerate = rate;
+  info.channels = 1;
+  info.format = SF_FORMAT_CAF | SF_FORMAT_PCM_16;
+  SNDFILE* sf = sf_open(p.c_str(), SFM_WRITE, &info);
+  ASSERT_TRUE(sf);
+  sf_writef_short(sf, s.data(), sf_count_t(s.size()));
+  sf_close(sf);
+}
+
+// What the output device wrote, from the first sound on: an opened output
+// device plays silence until it is started.
+std::vector<int16_t> fromFirstSound(std::vector<int16_t> s) {
+  auto first = std::find_if(s.begin(), s.end(), [](int16_t v) { return v != 0; });
+  s.erase(s.begin(), first);
   return s;
 }
 
@@ -124,6 +144,7 @@ struct AudioTest : ::testing::Test {
     recorder->setDelegate(&listener);
     EXPECT_TRUE(recorder->start(&error)) << error;
     EXPECT_TRUE(listener.events.empty()) << "the start is reported on the loop, not inside start()";
+    EXPECT_FALSE(recorder->start()) << "a recorder runs once";
     float peak = 0;
     EXPECT_TRUE(pumpUntil([&] {
       peak = std::max(peak, recorder->level().peak);
@@ -194,23 +215,17 @@ TEST_F(AudioTest, RecordsAToneIntoACafFileAndPlaysItBack) {
   EXPECT_EQ(player->level().peak, 0.f);
   EXPECT_EQ(player->level(1).peak, 0.f) << "a channel the file does not have reads as silence";
 
-  std::vector<int16_t> played = readRaw(out);
-  ASSERT_GE(played.size(), f.samples.size());
-  EXPECT_TRUE(std::equal(f.samples.begin(), f.samples.end(), played.begin()));
+  // The tone begins with a zero sample; the output from its second one on.
+  std::vector<int16_t> played = fromFirstSound(readRaw(out));
+  ASSERT_GE(played.size(), f.samples.size() - 1);
+  EXPECT_TRUE(std::equal(f.samples.begin() + 1, f.samples.end(), played.begin()));
   EXPECT_NEAR(frequencyOf(played, input.size(), rate), 440, 2);
 }
 
 TEST_F(AudioTest, GainScalesWhatIsPlayed) {
   const int rate = 8000;
   auto samples = tone(200, 0.3, rate, 0.8);
-  SF_INFO info{};
-  info.samplerate = rate;
-  info.channels = 1;
-  info.format = SF_FORMAT_CAF | SF_FORMAT_PCM_16;
-  SNDFILE* sf = sf_open(caf.c_str(), SFM_WRITE, &info);
-  ASSERT_TRUE(sf);
-  sf_writef_short(sf, samples.data(), sf_count_t(samples.size()));
-  sf_close(sf);
+  writeCaf(caf, samples, rate);
 
   auto player = AudioPlayer::create(caf);
   ASSERT_TRUE(player);
@@ -218,9 +233,9 @@ TEST_F(AudioTest, GainScalesWhatIsPlayed) {
   player->setDelegate(&listener);
   ASSERT_TRUE(player->start());
   ASSERT_TRUE(pumpUntil([&] { return listener.events.size() == 2; }));
-  auto played = readRaw(out);
-  ASSERT_GE(played.size(), samples.size());
-  for (size_t i = 0; i < samples.size(); i += 97) EXPECT_NEAR(played[i], samples[i] * 0.5, 1) << i;
+  auto played = fromFirstSound(readRaw(out));
+  ASSERT_GE(played.size(), samples.size() - 1);
+  for (size_t i = 1; i < samples.size(); i += 97) EXPECT_NEAR(played[i - 1], samples[i] * 0.5, 1) << i;
 }
 
 TEST_F(AudioTest, RecordingCutShortStaysReadable) {
@@ -247,15 +262,19 @@ TEST_F(AudioTest, RecordingCutShortStaysReadable) {
 }
 
 TEST_F(AudioTest, PlayerPausesResumesAndStops) {
+  // Twenty milliseconds per buffer: the two seconds play for a third of a
+  // second, long enough to pause in the middle.
+  setenv("SDL_DISKAUDIODELAY", "20", 1);
   const int rate = 8000;
-  writeRaw(in, tone(300, 0.5, rate, 0.5));
-  record(rate, rate / 2);
-  listener.events.clear();
+  writeCaf(caf, tone(300, 2.0, rate, 0.5), rate);
 
   auto player = AudioPlayer::create(caf);
   ASSERT_TRUE(player);
   player->setDelegate(&listener);
+  ASSERT_TRUE(player->prepare());
   ASSERT_TRUE(player->start());
+  EXPECT_FALSE(player->prepare());
+  EXPECT_FALSE(player->start());
   ASSERT_TRUE(pumpUntil([&] { return player->framesPlayed() > 0; }));
   player->pause();
   EXPECT_TRUE(player->isRunning()) << "a paused player still runs";
