@@ -24,6 +24,8 @@ void PhotoMainVC::viewDidLoad() {
   setTitle(Global::lang("Photo Libraly"));
   auto camera = std::make_shared<phone::BarButtonItem>(phone::BarButtonSystemItem::Camera);
   camera->setTarget(this, &PhotoMainVC::addPhoto);
+  // White like the back button: readable on the skin's navigation bar.
+  camera->setTintColor(phone::Color(1, 1, 1, 1));
   navigationItem()->setRightBarButtonItem(camera);
   if (!myPhotos_) {
     myPhotos_ = std::make_shared<Photos>();
