@@ -275,12 +275,16 @@ void ZeltPhotoScrollViewController::trashPhoto() {
 }
 
 void ZeltPhotoScrollViewController::actionSheetClickedButtonAtIndex(phone::ActionSheet& sheet, int index) {
+  // Deleting the last photo pops the viewer: it goes after this call.
+  auto keep = self();
   if (index == sheet.destructiveButtonIndex() && index == 0) deleteCurrentPhoto();
-  startChromeDisplayTimer();
+  // A viewer that has left needs no timer.
+  if (navigationController()) startChromeDisplayTimer();
 }
 
 void ZeltPhotoScrollViewController::deleteCurrentPhoto() {
   if (!dataSource_) return;
+  auto keep = self();
   // Only a photo that is shown can be deleted (not while the view bounces
   // past an end).
   if (currentIndex_ < 0 || currentIndex_ >= photoCount_) return;
