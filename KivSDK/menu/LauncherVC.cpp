@@ -6,6 +6,7 @@
 #include "KivSDK/menu/KivMainVC.h"
 #include "KivSDK/menu/MenuSquareBaseVC.h"
 #include "KivSDK/menu/MoreTabItemVC.h"
+#include "KivSDK/menu/SquareBaseVC.h"
 #include "KivSDK/skin/SkinEngine.h"
 #include "KivSDK/user/UserModel.h"
 #include "platform/foundation/run_loop.h"
@@ -42,7 +43,7 @@ void LauncherVC::viewDidLoad() {
 
   loadingLabel_ = std::make_shared<phone::Label>(phone::Rect{width / 2 - 100, 330, 200, 30});
   loadingLabel_->setBackgroundColor(phone::Color::clear());
-  loadingLabel_->setTextColor(phone::Color::white());
+  loadingLabel_->setTextColor(SquareBaseVC::textColor(1));
   loadingLabel_->setTextAlignment(phone::TextAlignment::Center);
   loadingLabel_->setFont(phone::Font::system(Global::fontSize()));
   loadingLabel_->setText(Global::lang("dataIniting"));

@@ -5,6 +5,7 @@
 
 #include "KivSDK/core/ScreenRegistry.h"
 #include "KivSDK/log/LogUtil.h"
+#include "KivSDK/skin/SkinEngine.h"
 #include "platform/foundation/user_defaults.h"
 #include "platform/ui/font.h"
 #include "platform/ui/tab_bar_controller.h"
@@ -49,6 +50,15 @@ bool SquareBaseVC::insideTabBar() const {
   return tabs && tabs->tabBarItem()->isEnabled();
 }
 
+phone::Color SquareBaseVC::textColor(double brightness) {
+  // White reads on a dark background; the shipped skins are light, so their
+  // own text colour is used where they give one, the dots a little paler.
+  if (auto skin = SkinEngine::sharedSkinEngine()->getFontColor()) {
+    return brightness >= 1 ? *skin : skin->withAlpha(skin->a * (brightness >= 0.9 ? 0.9 : 0.45));
+  }
+  return phone::Color::white(brightness);
+}
+
 int SquareBaseVC::columnCount() {
   auto stored = phone::UserDefaults::standard().stringForKey("SquareItemCoumn");
   if (!stored) return 3;
@@ -83,8 +93,8 @@ void SquareBaseVC::viewDidLoad() {
   pageControl_->setCurrentPage(0);
   pageControl_->addTarget(this, &SquareBaseVC::pageControlClicked, phone::ControlEvents::ValueChanged);
   pageControl_->setDefersCurrentPageDisplay(true);
-  pageControl_->setCurrentDotColor(phone::Color::white(0.9));
-  pageControl_->setDotColor(phone::Color::white(0.7));
+  pageControl_->setCurrentDotColor(textColor(0.9));
+  pageControl_->setDotColor(textColor(0.7));
   pageControl_->setDotSize(5);
   pageControl_->setDotSpacing(5);
   v->addSubview(pageControl_);
@@ -119,6 +129,7 @@ void SquareBaseVC::updateOtherView() {
     square->setImageName(data.iconName);
     square->setTitle(data.itemName);
     square->setTitleSize(titleSize);
+    square->setTitleColor(textColor(1));
     square->setTag(i);
     if (data.itemType == 1) {
       auto press = std::make_shared<phone::LongPressGestureRecognizer>();

@@ -75,6 +75,10 @@ class SquareBaseVC : public BaseVC, public phone::ScrollViewDelegate {
   // The column count the grids use: "SquareItemCoumn", 3 when it is unset
   // or not a count of at least one.
   static int columnCount();
+  // The colour of the squares' titles (brightness 1) and of the page dots
+  // (0.9 the current page, 0.7 the others): the skin's text colour where the
+  // skin names one, else white of that brightness.
+  static phone::Color textColor(double brightness);
   // Whether the screen lies inside a tab bar controller whose own item is
   // enabled (the grid then leaves room for the tab bar).
   bool insideTabBar() const;
