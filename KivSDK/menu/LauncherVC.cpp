@@ -38,6 +38,7 @@ void LauncherVC::viewDidLoad() {
   loadingView_->setFrame({width / 2 - 20, 280, 40, 40});
   loadingView_->setHidden(false);
   loadingView_->setHidesWhenStopped(true);
+  loadingView_->setColor(SquareBaseVC::textColor(1));
   loadingView_->startAnimating();
   v->addSubview(loadingView_);
 
