@@ -3,6 +3,8 @@
 // what a tap on a square opens.
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "KivSDK/core/Global.h"
 #include "KivSDK/core/ScreenRegistry.h"
 #include "KivSDK/menu/KivMainVC.h"
@@ -167,6 +169,38 @@ TEST_F(HomeGrid, ScrollingMovesTheDotToTheNearerPageAndTheDotsScroll) {
   EXPECT_EQ(sv.contentOffset().x, 0);
   EXPECT_EQ(grid->pageControl()->currentPage(), 0);
   EXPECT_EQ(grid->pageControl()->displayedPage(), 0);
+}
+
+TEST_F(HomeGrid, ANewColumnCountReachesTheGridWhenItComesBack) {
+  auto start = phone::Date(std::chrono::seconds(1'800'000'000));
+  phone::setNowForTesting(start);
+  kiv::Global::setForceLoadViewDate(start - std::chrono::seconds(1));
+  auto grid = std::make_shared<GridVC>(10);
+  auto nav = std::make_shared<kiv::CommonNC>(grid);
+  ui->show(nav);
+  EXPECT_EQ(grid->pageControl()->numberOfPages(), 2);
+
+  // The column count changes while another screen is in front.
+  phone::setNowForTesting(start + std::chrono::seconds(5));
+  nav->pushViewController(std::make_shared<HomeProbeVC>(), false);
+  ui->settle();
+  defaults().setString("SquareItemCoumn", "4");
+  // Without a display change, coming back keeps the old layout.
+  nav->popViewController(false);
+  ui->settle();
+  EXPECT_EQ(grid->pageControl()->numberOfPages(), 2);
+
+  nav->pushViewController(std::make_shared<HomeProbeVC>(), false);
+  ui->settle();
+  kiv::Global::setForceLoadViewDate(start + std::chrono::seconds(10));
+  phone::setNowForTesting(start + std::chrono::seconds(11));
+  nav->popViewController(false);
+  ui->settle();
+  EXPECT_EQ(grid->pageControl()->numberOfPages(), 1);
+  auto all = squares(*grid);
+  ASSERT_EQ(all.size(), 10u);
+  EXPECT_EQ(all[4]->frame(), (phone::Rect{12, 17 + 89, 65, 84}));
+  snapshot("home_grid_relaid_four_columns");
 }
 
 TEST_F(HomeGrid, AMissingIconShowsTheDefaultImage) {
