@@ -2,12 +2,14 @@
 
 #include "KivSDK/core/ScreenRegistry.h"
 #include "KivSDK/menu/MenuScreens.h"
+#include "KivSDK/user/UserScreens.h"
 
 namespace kiv {
 
 void registerAllScreens() {
   // One line per area: register<Area>Screens();
   registerMenuScreens();
+  registerUserScreens();
 }
 
 }  // namespace kiv

@@ -308,7 +308,9 @@ TEST_F(HomeMenuGrid, TheLogoutButtonRunsTheInstalledLogout) {
   grid->viewWillAppear(false);
   ASSERT_TRUE(ui->tap(*grid->rightButton()));
   EXPECT_EQ(logouts, 2);
+  // The screen catalogue puts the application's own logout back.
   kiv::BaseVC::setLogoutHandler({});
+  kiv::registerAllScreens();
 }
 
 TEST_F(HomeMenuGrid, TheHomeGridIsTitledAndItsPopUpPanelAddsItsSquaresAtEachShow) {
