@@ -7,7 +7,9 @@
 
 #include "KivSDK/core/Global.h"
 #include "KivSDK/core/ScreenRegistry.h"
+#include "KivSDK/menu/BaseTabBarVC.h"
 #include "KivSDK/menu/KivMainVC.h"
+#include "KivSDK/skin/SkinEngine.h"
 #include "KivSDK/menu/MenuSquareBaseVC.h"
 #include "KivSDK/menu/SquareBaseVC.h"
 #include "screens/home_support.h"
@@ -33,11 +35,18 @@ class GridVC : public kiv::SquareBaseVC {
   const char* className() const override { return "GridVC"; }
 };
 
+// A tab bar screen of a menu entry (its tabs are a subclass's business).
+class HomeTabsProbeVC : public kiv::BaseTabBarVC {
+ public:
+  const char* className() const override { return "HomeTabsProbeVC"; }
+};
+
 class HomeGrid : public testsupport::ScreenTest {
  protected:
   void SetUp() override {
     testsupport::ScreenTest::SetUp();
     homesupport::registerProbes();
+    kiv::ScreenRegistry::registerClass<HomeTabsProbeVC>("HomeTabsProbeVC");
   }
   // The squares on the grid's scroll view, in tag order.
   static std::vector<kiv::UISquareItem*> squares(kiv::SquareBaseVC& grid) {
@@ -351,6 +360,41 @@ TEST_F(HomeMenuGrid, TheHomeGridIsTitledAndItsPopUpPanelAddsItsSquaresAtEachShow
   home->showPopView();
   ui->settle();
   EXPECT_EQ(panel->subviews().size(), 4u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(HomeMenuGrid, TheHomeGridHandsATabBarScreenItsEntry) {
+  kiv::MenuBO bo;
+  auto menus = *bo.getMenuByParentId("", "U9");
+  auto withTabs = {menu("m6", "标签页", "HomeTabsProbeVC", "6", "", "icon_tools"),
+                   menu("m61", "第一页", "HomeProbeVC", "1", "m6"), menu("m62", "第二页", "HomeProbeVC", "2", "m6")};
+  for (auto& m : withTabs) menus.push_back(m);
+  homesupport::signInWithMenus("U9", menus);
+  auto home = kiv::BaseVC::initWithData<kiv::KivMainVC>(kiv::ScreenInput());
+  auto nav = std::make_shared<kiv::CommonNC>(home);
+  ui->show(nav);
+  auto* square = dynamic_cast<kiv::UISquareItem*>(home->scrollView()->viewWithTag(3));
+  ASSERT_TRUE(square);
+  EXPECT_EQ(square->name()->text(), "标签页");
+  ASSERT_TRUE(ui->tap(*square));
+  ui->settle();
+  auto* tabs = dynamic_cast<HomeTabsProbeVC*>(nav->topViewController());
+  ASSERT_TRUE(tabs);
+  ASSERT_EQ(tabs->menuArray().size(), 2u);
+  EXPECT_EQ(tabs->menuArray()[1]->menuName, "第二页");
+  EXPECT_EQ(tabs->title(), "标签页");
+  EXPECT_FALSE(tabs->viewCreateTime());
+  ASSERT_TRUE(tabs->leftButton());
+  EXPECT_EQ(tabs->leftButton()->currentTitle(), "返回");
+  ASSERT_TRUE(tabs->tabBar()->backgroundImage());
+  EXPECT_EQ(tabs->tabBar()->backgroundImage()->name(), kiv::SkinEngine::sharedSkinEngine()->getBottomImage()->name());
+  snapshot("home_main_grid_tab_screen");
+  ASSERT_TRUE(ui->tap(*tabs->leftButton()));
+  ui->settle();
+  EXPECT_EQ(nav->topViewController(), home.get());
 }
 
 }  // namespace
