@@ -1,8 +1,6 @@
 #include "KivSDK/menu/KivMainVC.h"
 
 #include "KivSDK/core/Global.h"
-#include "KivSDK/core/ScreenRegistry.h"
-#include "KivSDK/menu/BaseTabBarVC.h"
 #include "platform/ui/navigation_controller.h"
 
 namespace kiv {
@@ -22,14 +20,8 @@ void KivMainVC::btnPressed(UISquareItem& square) {
     return;
   }
   std::shared_ptr<MenuModel> entry = size_t(index) < menuArray_.size() ? menuArray_[size_t(index)] : nullptr;
-  auto screen = createScreen(data.linkUri);
-  if (!screen) return;
   // Both kinds of menu screen are handed the entry of the tapped square.
-  if (auto* base = dynamic_cast<BaseVC*>(screen.get())) {
-    base->initData(ScreenInput(entry));
-  } else if (auto* tabs = dynamic_cast<BaseTabBarVC*>(screen.get())) {
-    tabs->initData(ScreenInput(entry));
-  }
+  auto screen = createMenuScreen(data.linkUri, entry);
   pushScreen(screen, data.itemName);
 }
 

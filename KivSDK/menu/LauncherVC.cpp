@@ -133,7 +133,7 @@ bool LauncherVC::gotoNamedScreen(const std::string& name) {
 }
 
 bool LauncherVC::gotoEntryScreen(const std::shared_ptr<MenuModel>& homeEntry) {
-  auto screen = createScreen(homeEntry->linkUri.value_or(""), ScreenInput(homeEntry));
+  auto screen = MenuSquareBaseVC::createMenuScreen(homeEntry->linkUri.value_or(""), homeEntry);
   if (!screen) return false;
   if (auto* base = dynamic_cast<BaseVC*>(screen.get())) base->setHiddenNavBtn(true);
   screen->setTitle(homeEntry->menuName.value_or(""));

@@ -3,6 +3,7 @@
 #include "KivSDK/core/Global.h"
 #include "KivSDK/core/ScreenRegistry.h"
 #include "KivSDK/log/LogUtil.h"
+#include "KivSDK/menu/BaseTabBarVC.h"
 #include "KivSDK/skin/SkinEngine.h"
 #include "KivSDK/user/UserModel.h"
 
@@ -33,10 +34,23 @@ std::vector<std::shared_ptr<MenuModel>> MenuSquareBaseVC::openableMenus(
   return openable;
 }
 
+std::shared_ptr<phone::ViewController> MenuSquareBaseVC::createMenuScreen(const std::string& linkUri,
+                                                                         const std::shared_ptr<MenuModel>& entry) {
+  auto screen = createScreen(linkUri);
+  if (auto* base = dynamic_cast<BaseVC*>(screen.get())) {
+    base->initData(ScreenInput(entry));
+  } else if (auto* tabs = dynamic_cast<BaseTabBarVC*>(screen.get())) {
+    tabs->initData(ScreenInput(entry));
+  }
+  return screen;
+}
+
 void MenuSquareBaseVC::initData(const ScreenInput& input) {
   currentMenu_ = input.record<MenuModel>();
   const std::string parentId = currentMenu_ ? currentMenu_->menuId.value_or("") : "";
   menuArray_ = openableMenus(userMenus(parentId), className());
+  // The squares stay in step with menuArray, square i for entry i.
+  squareItems_.clear();
   transformSquareItemData(menuArray_);
 }
 
@@ -67,7 +81,7 @@ void MenuSquareBaseVC::btnPressed(UISquareItem& square) {
   if (index < 0 || index >= int(squareItems_.size())) return;
   const UISquareItemData& data = squareItems_[size_t(index)];
   std::shared_ptr<MenuModel> entry = size_t(index) < menuArray_.size() ? menuArray_[size_t(index)] : nullptr;
-  pushScreen(createScreen(data.linkUri, ScreenInput(entry)), data.itemName);
+  pushScreen(createMenuScreen(data.linkUri, entry), data.itemName);
 }
 
 }  // namespace kiv

@@ -33,6 +33,10 @@ class MenuSquareBaseVC : public SquareBaseVC {
   // The signed-in user's shown entries below `parentId` ("" for the top
   // level), in sort order; empty without a user or a database.
   static std::vector<std::shared_ptr<MenuModel>> userMenus(const std::string& parentId);
+  // The screen registered under `linkUri`, handed `entry` when it takes one
+  // (a base screen or a tab bar screen); null (logged) for an unknown name.
+  static std::shared_ptr<phone::ViewController> createMenuScreen(const std::string& linkUri,
+                                                                 const std::shared_ptr<MenuModel>& entry);
   // The entries whose linkUri names a registered screen; each other one is
   // logged (under `who`) and left out, so no square or tab leads nowhere.
   static std::vector<std::shared_ptr<MenuModel>> openableMenus(const std::vector<std::shared_ptr<MenuModel>>& menus,

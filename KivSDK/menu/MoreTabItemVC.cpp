@@ -20,6 +20,7 @@ void MoreTabItemVC::initData(const ScreenInput& input) {
   for (auto& menu : openableMenus(userMenus(""), className())) {
     if (!isExistItem(menu->menuName.value_or(""), names)) menuArray_.push_back(menu);
   }
+  squareItems_.clear();
   transformSquareItemData(menuArray_);
 }
 

@@ -333,6 +333,7 @@ TEST_F(HomeMenuGrid, TheHomeGridIsTitledAndItsPopUpPanelAddsItsSquaresAtEachShow
   // Menu squares are plain, so only a square of the special type opens the
   // panel; make one.
   home->squareItems()[0].itemType = 1;
+  home->updateOtherView();
   ASSERT_TRUE(ui->tap(*squares(*home)[0]));
   ui->settle();
   ASSERT_TRUE(home->popView());
@@ -357,8 +358,12 @@ TEST_F(HomeMenuGrid, TheHomeGridIsTitledAndItsPopUpPanelAddsItsSquaresAtEachShow
   ui->settle();
   EXPECT_FALSE(home->popView()->viewControl()->superview());
 
-  home->showPopView();
+  // A long press on the square shows it again, with its squares twice.
+  ASSERT_EQ(squares(*home)[0]->gestureRecognizers().size(), 1u);
+  EXPECT_TRUE(squares(*home)[1]->gestureRecognizers().empty());
+  ASSERT_TRUE(ui->longPress(*squares(*home)[0]));
   ui->settle();
+  EXPECT_EQ(home->popView()->viewControl()->superview(), home->view());
   EXPECT_EQ(panel->subviews().size(), 4u);
 }
 
