@@ -125,6 +125,7 @@ TEST_F(HomeBackOffice, TheUserWithFewRightsGetsTheGridOfHisEntries) {
   ASSERT_TRUE(ui->tapBackButton());
   ui->settle();
   EXPECT_EQ(nav->topViewController(), home);
+  snapshot("home_bo_lina_back_home");
 }
 
 }  // namespace

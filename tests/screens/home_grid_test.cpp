@@ -133,6 +133,7 @@ TEST_F(HomeGrid, PagesAndDotsFollowTheNumberOfSquares) {
     EXPECT_EQ(grid->pageControl()->numberOfPages(), c.pages);
     EXPECT_EQ(grid->pageControl()->showsDots(), c.dots);
     EXPECT_EQ(grid->scrollView()->contentSize().width, 320.0 * c.pages);
+    snapshot("home_grid_pages_" + std::to_string(c.squares));
   }
 }
 
@@ -233,6 +234,7 @@ TEST_F(HomeGrid, AnUnregisteredLinkOpensNothing) {
   ui->settle();
   EXPECT_EQ(nav->viewControllers().size(), 1u);
   EXPECT_NE(logText().find("NoSuchScreenVC"), std::string::npos);
+  snapshot("home_grid_unregistered_tap");
 }
 
 class HomeMenuGrid : public HomeGrid {
@@ -317,6 +319,7 @@ TEST_F(HomeMenuGrid, TheLogoutButtonRunsTheInstalledLogout) {
   grid->viewWillAppear(false);
   ASSERT_TRUE(ui->tap(*grid->rightButton()));
   EXPECT_EQ(logouts, 2);
+  snapshot("home_menu_grid_logout_redressed");
   // The screen catalogue puts the application's own logout back.
   kiv::BaseVC::setLogoutHandler({});
   kiv::registerAllScreens();
@@ -357,6 +360,7 @@ TEST_F(HomeMenuGrid, TheHomeGridIsTitledAndItsPopUpPanelAddsItsSquaresAtEachShow
   ASSERT_TRUE(ui->tapAt({5, 560}));
   ui->settle();
   EXPECT_FALSE(home->popView()->viewControl()->superview());
+  snapshot("home_main_grid_pop_up_hidden");
 
   // A long press on the square shows it again, with its squares twice.
   ASSERT_EQ(squares(*home)[0]->gestureRecognizers().size(), 1u);
@@ -365,6 +369,7 @@ TEST_F(HomeMenuGrid, TheHomeGridIsTitledAndItsPopUpPanelAddsItsSquaresAtEachShow
   ui->settle();
   EXPECT_EQ(home->popView()->viewControl()->superview(), home->view());
   EXPECT_EQ(panel->subviews().size(), 4u);
+  snapshot("home_main_grid_pop_up_again");
 }
 
 }  // namespace
@@ -400,6 +405,7 @@ TEST_F(HomeMenuGrid, TheHomeGridHandsATabBarScreenItsEntry) {
   ASSERT_TRUE(ui->tap(*tabs->leftButton()));
   ui->settle();
   EXPECT_EQ(nav->topViewController(), home.get());
+  snapshot("home_main_grid_tab_screen_back");
 }
 
 }  // namespace

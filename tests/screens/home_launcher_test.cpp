@@ -102,6 +102,7 @@ TEST_F(HomeLauncher, ShowsItsLoadingViewThenOpensTheHomeScreenOnce) {
   ui->settle();
   EXPECT_EQ(launcher->presentedViewController(), first);
   EXPECT_EQ(launcher->homeScreen(), first);
+  snapshot("home_launcher_still_one_home");
 }
 
 TEST_F(HomeLauncher, TheStyleNamesTheHomeScreenAndEverythingElseOpensTheGrid) {
@@ -151,7 +152,11 @@ TEST_F(HomeLauncher, TheStyleNamesTheHomeScreenAndEverythingElseOpensTheGrid) {
       }
     }
     if (c.title) EXPECT_EQ(ui->navigationTitle(), c.title);
-    if (std::string(c.name) == "square with its entry") snapshot("home_style_square_entry");
+    std::string picture = std::string("home_style_") + c.name;
+    for (auto& ch : picture) {
+      if (ch == ' ') ch = '_';
+    }
+    snapshot(picture);
   }
 }
 
@@ -234,6 +239,7 @@ TEST_F(HomeLauncher, SixOrMoreEntriesMakeFourTabsAndAMoreTab) {
   ASSERT_TRUE(opened);
   EXPECT_EQ(opened->given->menuName, "网上营业厅");
   EXPECT_EQ(ui->navigationTitle(), "网上营业厅");
+  snapshot("home_tabs_more_opened");
 }
 
 TEST_F(HomeLauncher, AnEntryNamedLikeATabIsLeftOutOfTheMoreTabToo) {
@@ -248,6 +254,8 @@ TEST_F(HomeLauncher, AnEntryNamedLikeATabIsLeftOutOfTheMoreTabToo) {
   auto* more = dynamic_cast<kiv::MoreTabItemVC*>(moreNav->viewControllers().front().get());
   ASSERT_TRUE(more);
   EXPECT_EQ(squareNames(*more), (std::vector<std::string>{"系统"}));
+  ASSERT_TRUE(ui->selectTab(4));
+  snapshot("home_tabs_more_without_the_tab_name");
 }
 
 TEST_F(HomeLauncher, TabsWithoutAnyEntryOpenTheGridSoTheUserCanLogOut) {
@@ -269,6 +277,7 @@ TEST_F(HomeLauncher, WithoutAUserTheGridIsEmpty) {
   auto* home = dynamic_cast<kiv::KivMainVC*>(homeRoot(*launcher));
   ASSERT_TRUE(home);
   EXPECT_TRUE(home->squareItems().empty());
+  snapshot("home_launcher_without_user");
 }
 
 }  // namespace
