@@ -27,12 +27,9 @@ extern char** environ;
 // nothing is unloaded.
 extern "C" int dlclose(void*) { return 0; }
 
-// For the whole test program: the X and SDL libraries, and fontconfig under
-// pango, keep allocations for the life of the process.
-extern "C" const char* __lsan_default_suppressions() {
-  return "leak:libX11\nleak:libxcb\nleak:libSDL2\nleak:libdbus\nleak:libXi\nleak:libXext\nleak:libXrandr\n"
-         "leak:libXcursor\nleak:libXss\nleak:libXxf86vm\nleak:libfontconfig\nleak:_XlcCreateLC\n";
-}
+// The X and SDL libraries, and fontconfig under pango, keep allocations for
+// the life of the process; the shared test main leaves them out of the leak
+// checker's report.
 
 namespace {
 
