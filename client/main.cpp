@@ -151,6 +151,8 @@ int main(int argc, char** argv) {
       presenter.run();
       presenter.close();
       app.terminate();
+      app.setDelegate(nullptr);
+      delegate.reset();
       std::printf("window:        closed; the run ended cleanly\n");
       return 0;
     }
@@ -177,6 +179,9 @@ int main(int argc, char** argv) {
   phone::RunLoop::main().runFor(2);
 #endif
   app.terminate();
+  // The screens go while the run loop they used is still there.
+  app.setDelegate(nullptr);
+  delegate.reset();
   std::fflush(stdout);
   return db ? status : 1;
 }
