@@ -28,6 +28,10 @@
 #include "platform/present/renderer.h"
 #endif
 
+// For the leak checker of the sanitizer builds: fontconfig, under pango,
+// keeps its caches for the life of the process.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig\n"; }
+
 namespace {
 
 void usage() {

@@ -138,7 +138,7 @@ class LoginScreens : public testsupport::BackOfficeScreenTest {
   std::vector<phone::ModalBox*> boxes() { return phone::ModalBox::visibleBoxes(); }
   phone::AlertView* topAlert() { return ui->alert(); }
   void closeAlerts() {
-    while (auto* a = ui->alert()) {
+    while (ui->alert()) {
       if (!ui->pressAlertButton(0)) break;
       ui->settle();
     }

@@ -170,6 +170,7 @@ TEST_F(LoginForm, OfflineSignInAfterAnEarlierOnlineOne) {
   EXPECT_EQ(kiv::Global::isOnlineModel(), "N");
   EXPECT_TRUE(boxes().empty());
   EXPECT_EQ(signInRequests().size(), requestsBefore) << "nothing was sent";
+  snapshot("login_offline_signed_in");
   auto row = kiv::UserBO().getUserByLoginName(kRich);
   ASSERT_TRUE(row);
   EXPECT_FALSE(row->lastLoginTime.empty());

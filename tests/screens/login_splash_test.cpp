@@ -15,7 +15,9 @@ class Splash : public LoginScreens {
   void signInOnceThroughTheForm(bool automatic) {
     kiv::LoginVC* f = launchToForm();
     ASSERT_TRUE(f);
-    if (automatic) ASSERT_TRUE(ui->tap(*f->checkBoxAutoLogin()));
+    if (automatic) {
+      ASSERT_TRUE(ui->tap(*f->checkBoxAutoLogin()));
+    }
     fill(*f, kRich, kRichPassword);
     tapLogin(*f);
     ASSERT_TRUE(launcherAsked());
@@ -73,6 +75,7 @@ TEST_F(Splash, NoAutomaticSignInWithoutCompleteCredentials) {
     EXPECT_TRUE(signInRequests().empty());
     EXPECT_TRUE(boxes().empty());
   }
+  snapshot("login_splash_no_auto_form");
 }
 
 TEST_F(Splash, SignsInAutomaticallyOnTheNextStartAndStoresTheCheckValue) {
@@ -130,7 +133,9 @@ TEST_F(Splash, AFailedAutomaticSignInShowsOneMessageAndTheFormOnce) {
     ASSERT_EQ(boxes().size(), 1u) << "one message, not two: " << ui->dump();
     ASSERT_TRUE(topAlert());
     EXPECT_EQ(topAlert()->title(), kiv::Global::lang("systemTip"));
-    if (c.backOfficeText) EXPECT_FALSE(topAlert()->message().empty());
+    if (c.backOfficeText) {
+      EXPECT_FALSE(topAlert()->message().empty());
+    }
     snapshot(std::string("login_splash_failed_") + c.name);
     EXPECT_FALSE(form()) << "the form comes a second later";
     ui->wait(1.2);
@@ -163,6 +168,7 @@ TEST_F(Splash, HandedOverCredentialsSignInAndThePasswordStaysInMemory) {
   EXPECT_EQ(filesHolding({kFewPassword}), std::vector<std::string>{});
   ui->wait(1.5);
   EXPECT_FALSE(form());
+  snapshot("login_splash_handed_over");
 
   // A hand-over while a user is signed in does not replace that user.
   auto signedIn = kiv::Global::user();
@@ -193,6 +199,7 @@ TEST_F(Splash, AnIncompleteOrRefusedHandOverEndsAtTheFormWithNobodySignedIn) {
     EXPECT_EQ(signInRequests().size(), c.requests);
     EXPECT_FALSE(kiv::Global::user()) << "the handed-over record does not stay";
     EXPECT_FALSE(kiv::Global::isOuterLogin());
+    snapshot(std::string("login_splash_handover_") + (c.requests ? "refused" : "incomplete"));
     closeAlerts();
   }
 }
