@@ -185,21 +185,26 @@ TEST_F(LoginForm, LogoutClosesEverythingAndTheNextUserSeesOnlyTheirMenus) {
   ASSERT_TRUE(launcherAsked());
   std::string richId = kiv::Global::user()->userId;
 
-  // A screen of the signed-in user on top of the form, as the home screen is.
-  auto home = std::make_shared<kiv::BaseVC>();
-  kiv::UIAnimations::presentWithPush(*first, std::make_shared<kiv::CommonNC>(home));
-  ui->settle();
-  ASSERT_EQ(ui->window().topPresentedController()->presentingViewController(), first);
-  std::weak_ptr<phone::ViewController> homeRef = home->self();
+  // The signed-in user's home screen over the form: the launcher's where it
+  // is built, else a stand-in presented as the launcher would.
+  if (kiv::ScreenRegistry::isRegistered("LauncherVC")) {
+    ASSERT_TRUE(waitFor([&] {
+      auto* t = ui->window().topPresentedController();
+      return t && t != first && std::string(t->className()) != "LauncherVC";
+    }, 60));
+  } else {
+    kiv::UIAnimations::presentWithPush(*first, std::make_shared<kiv::CommonNC>(std::make_shared<kiv::BaseVC>()));
+    ui->settle();
+  }
+  std::weak_ptr<phone::ViewController> homeRef = ui->window().topPresentedController()->self();
   std::weak_ptr<phone::ViewController> firstRef = first->self();
-  home.reset();
+  auto* screen = dynamic_cast<kiv::BaseVC*>(ui->visibleController());
+  ASSERT_TRUE(screen) << ui->dump();
+  snapshot("login_before_logout");
 
   // The base screens' logout: signed out, back to the root, a new form.
   phone::Button dummy;
-  home = std::dynamic_pointer_cast<kiv::BaseVC>(homeRef.lock());
-  ASSERT_TRUE(home);
-  home->logoutPressed(dummy);
-  home.reset();
+  screen->logoutPressed(dummy);
   ASSERT_TRUE(waitFor([&] { return form() && form() != first; }, 5));
   EXPECT_FALSE(kiv::Global::user());
   EXPECT_EQ(defaults().stringForKey("LoginState").value_or(""), "N");
