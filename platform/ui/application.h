@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/foundation/date.h"
+#include "platform/foundation/local_notification.h"
 #include "platform/ui/responder.h"
 
 namespace phone {
@@ -20,12 +21,7 @@ class Application;
 
 enum class ApplicationState { NotRunning, Inactive, Active, Background };
 
-struct LocalNotification {
-  std::string alertBody, alertAction, soundName;
-  std::optional<Date> fireDate;
-  int applicationIconBadgeNumber = 0;
-  std::map<std::string, std::string> userInfo;
-};
+// The notification type is the foundation's (one definition for the program).
 
 using LaunchOptions = std::map<std::string, std::string>;
 
