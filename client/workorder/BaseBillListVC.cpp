@@ -249,10 +249,11 @@ void BaseBillListVC::showSearchButtonPressed(phone::SegmentedControl* control) {
     billSearchBar_->setDelegate(this);
     billSearchBar_->setBackgroundColor(phone::Color::clear());
     if (auto* background = billSearchBar_->backgroundView()) background->removeFromSuperview();
-    if (!billSearchBar_->subviews().empty()) {
-      auto textBackground = std::make_shared<phone::ImageView>(phone::Image::named("search_bar_text_bg"));
-      billSearchBar_->subviews().front()->insertSubview(textBackground, 0);
-    }
+    // The field's own look gives way to the search bar's text background.
+    auto textBackground = std::make_shared<phone::ImageView>(phone::Image::named("search_bar_text_bg"));
+    textBackground->setFrame(billSearchBar_->textField()->frame());
+    textBackground->setUserInteractionEnabled(false);
+    billSearchBar_->insertSubview(textBackground, 0);
     searchToolBar_->addSubview(billSearchBar_);
     auto search = phone::Button::make(phone::ButtonType::Custom, {221, 9, 36, 31});
     search->setImage(phone::Image::named("search_bar_btn_bg"));
