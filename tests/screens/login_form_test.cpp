@@ -14,6 +14,8 @@ namespace {
 class LoginForm : public LoginScreens {};
 
 TEST_F(LoginForm, OnlineSignInStoresTheCheckValueAndAsksForTheLauncher) {
+  // Every entry is written, so that the search at the end covers the whole log.
+  defaults().setString("logLevel", "3");
   kiv::LoginVC* f = launchToForm();
   ASSERT_TRUE(f);
   EXPECT_EQ(root()->loginFormPresented(), true);
@@ -48,6 +50,7 @@ TEST_F(LoginForm, OnlineSignInStoresTheCheckValueAndAsksForTheLauncher) {
   EXPECT_EQ(kiv::UserBO::storedPassword(kRich).value_or(""), kRichPassword);
   EXPECT_EQ(phone::CredentialStore::shared().get(kiv::UserBO::kRememberedPasswordItem).value_or(""), kRichPassword);
   snapshot("login_form_signed_in");
+  EXPECT_NE(logText().find("联线登陆成功！"), std::string::npos) << "the log holds the debug entries";
   EXPECT_EQ(filesHolding({kRichPassword}), std::vector<std::string>{});
 }
 
@@ -124,6 +127,7 @@ TEST_F(LoginForm, EmptyFieldsAreCaughtBeforeAnyRequest) {
 }
 
 TEST_F(LoginForm, OfflineSignInAfterAnEarlierOnlineOne) {
+  defaults().setString("logLevel", "3");
   kiv::LoginVC* f = launchToForm();
   ASSERT_TRUE(f);
   fill(*f, kRich, kRichPassword);
