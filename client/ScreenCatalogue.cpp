@@ -1,12 +1,16 @@
 #include "client/ScreenCatalogue.h"
 
+#include "KivSDK/Photo/PhotoVC/PhotoMainVC.h"
 #include "KivSDK/core/ScreenRegistry.h"
+#include "KivSDK/menu/MenuScreens.h"
 #include "KivSDK/user/UserScreens.h"
 
 namespace kiv {
 
 void registerAllScreens() {
   // One line per area: register<Area>Screens();
+  registerPhotoScreens();
+  registerMenuScreens();
   registerUserScreens();
 }
 

@@ -18,12 +18,9 @@
 // nothing is unloaded.
 extern "C" int dlclose(void*) { return 0; }
 
-// For the whole test program: the X and SDL libraries, and fontconfig under
-// pango, keep allocations for the life of the process.
-extern "C" const char* __lsan_default_suppressions() {
-  return "leak:libX11\nleak:libxcb\nleak:libSDL2\nleak:libdbus\nleak:libXi\nleak:libXext\nleak:libXrandr\n"
-         "leak:libXcursor\nleak:libXss\nleak:libXxf86vm\nleak:libfontconfig\nleak:_XlcCreateLC\n";
-}
+// The X and SDL libraries, and fontconfig under pango, keep allocations for
+// the life of the process; the shared test main leaves them out of the leak
+// checker's report.
 
 namespace {
 
@@ -126,4 +123,35 @@ TEST_F(PresenterWindow, TypingReachesTheFirstResponderAndTheWheelScrolls) {
   EXPECT_TRUE(stepUntil(presenter, [&] { return scroll->contentOffset().y >= 80; })) << scroll->contentOffset().y;
   EXPECT_GT(presenter.framesDrawn(), before) << "changes are drawn";
   presenter.saveScreenshot(kivtest::outputDir() / "presenter_typing.png");
+}
+
+namespace {
+struct ZoomDelegate : phone::ScrollViewDelegate {
+  phone::View* zoomed = nullptr;
+  phone::View* viewForZoomingInScrollView(phone::ScrollView&) override { return zoomed; }
+};
+}  // namespace
+
+TEST_F(PresenterWindow, TheWheelWithCtrlHeldZoomsWhatCanZoom) {
+  auto page = std::make_shared<phone::ScrollView>(phone::Rect{0, 100, 320, 300});
+  auto content = std::make_shared<phone::View>(phone::Rect{0, 0, 320, 300});
+  content->setBackgroundColor(phone::Color(0.2, 0.4, 0.8));
+  page->addSubview(content);
+  page->setContentSize({320, 300});
+  page->setMaximumZoomScale(5);
+  ZoomDelegate zoom;
+  zoom.zoomed = content.get();
+  page->setDelegate(&zoom);
+  window_->addSubview(page);
+
+  phone::Presenter presenter;
+  std::string error;
+  if (!presenter.open(&error)) GTEST_SKIP() << "the window could not be opened: " << error;
+  presenter.postWheel({160, 250}, 2, true);
+  EXPECT_TRUE(stepUntil(presenter, [&] { return page->zoomScale() > 1; }));
+  EXPECT_NEAR(page->zoomScale(), 1.5625, 1e-9);
+  // Without Ctrl the same wheel scrolls the zoomed content.
+  presenter.postWheel({160, 250}, -1, false);
+  EXPECT_TRUE(stepUntil(presenter, [&] { return page->contentOffset().y > 100; })) << page->contentOffset().y;
+  EXPECT_NEAR(page->zoomScale(), 1.5625, 1e-9);
 }

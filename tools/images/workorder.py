@@ -1,0 +1,68 @@
+"""Images of the bill lists: the expand arrow and the detail button."""
+
+import mkskin
+from mkskin import Image, circle, polyline
+
+BLUE = (33, 112, 201, 255)
+GREY = (110, 110, 118, 255)
+
+
+def disclosure():
+    # A right-pointing chevron in a 33-point square; turned a quarter when a row opens.
+    img = Image(66, 66)
+    img.shape(polyline([(26, 18), (42, 33), (26, 48)], 6), GREY)
+    return img
+
+
+def detail_disclosure():
+    # A blue disc with a white chevron, 32 points.
+    img = Image(64, 64)
+    img.shape(circle(32, 32, 22), BLUE)
+    img.shape(polyline([(27, 20), (39, 32), (27, 44)], 5), (255, 255, 255, 255))
+    return img
+
+
+def menu_paopao():
+    # The count badge of a tab: a red bubble, 20 points.
+    img = Image(40, 40)
+    img.shape(circle(20, 20, 18), (255, 255, 255, 255))
+    img.shape(circle(20, 20, 15), (226, 48, 48, 255))
+    return img
+
+
+def swipe_bar_top_bg():
+    # The handle of a detail's slide-up bar: a 48-point strip with a grip.
+    img = Image(640, 96)
+    img.vertical_gradient((132, 176, 216), (113, 160, 203))
+    img.shape(mkskin.rounded_rect(290, 20, 350, 30, 5), (255, 255, 255, 200))
+    img.shape(mkskin.rounded_rect(290, 40, 350, 50, 5), (255, 255, 255, 200))
+    return img
+
+
+def bill_deal_menu_bg():
+    # The pressed look of a bar button.
+    img = Image(120, 80)
+    img.shape(mkskin.rounded_rect(0, 0, 120, 80, 10), (255, 255, 255, 90))
+    return img
+
+
+def bill_button(pressed):
+    # The buttons of a pop-up form, 80 x 30 points.
+    img = Image(160, 60)
+    top, bottom = ((20, 100, 190), (15, 80, 160)) if pressed else ((60, 160, 240), (30, 115, 205))
+    body = Image(160, 60)
+    body.vertical_gradient(top, bottom)
+    shape = mkskin.rounded_rect(1, 1, 159, 59, 10)
+    for y in range(60):
+        for x in range(160):
+            cover = max(0.0, min(1.0, 0.5 - shape(x + 0.5, y + 0.5)))
+            img.blend(x, y, body.pixels[y * 160 + x], cover)
+    return img
+
+
+def images():
+    return {"disclosure@2x.png": disclosure(), "detail_disclosure@2x.png": detail_disclosure(),
+            "menu_paopao@2x.png": menu_paopao(), "swipeBar_top_bg@2x.png": swipe_bar_top_bg(),
+            "bill_deal_menu_bg@2x.png": bill_deal_menu_bg(),
+            "common_bill_btn_bg@2x.png": bill_button(False),
+            "common_bill_btn_bg_pressed@2x.png": bill_button(True)}
