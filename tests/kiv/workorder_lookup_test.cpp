@@ -358,8 +358,8 @@ class WorkorderLaunchTest : public testsupport::KivTest {};
 
 TEST_F(WorkorderLaunchTest, TheLaunchMakesTheCauseSetCreatableByItsClassName) {
   kiv::KivClientAppDelegate delegate;
-  delegate.didFinishLaunching();
-  delegate.willTerminate();
+  delegate.didFinishLaunching(phone::Application::shared(), phone::LaunchOptions{});
+  delegate.willTerminate(phone::Application::shared());
   auto set = kiv::ClassRegistry<kiv::BaseBO>::create("FaultCauseBO");
   ASSERT_TRUE(set);
   EXPECT_TRUE(std::dynamic_pointer_cast<kiv::FaultCauseBO>(set));
