@@ -22,8 +22,8 @@ TEST_F(LoginForm, OnlineSignInStoresTheCheckValueAndAsksForTheLauncher) {
   // "onlyOnline" is "N" in the configuration: the second box is the online box.
   EXPECT_TRUE(f->offlineAllowed());
   EXPECT_EQ(f->checkBoxRemLabel()->text(), "在线登录");
-  EXPECT_TRUE(kiv::LoginVC::isChecked(*f->checkBoxRem()));
-  EXPECT_FALSE(kiv::LoginVC::isChecked(*f->checkBoxAutoLogin()));
+  EXPECT_TRUE(f->checkBoxRem()->isChecked());
+  EXPECT_FALSE(f->checkBoxAutoLogin()->isChecked());
   snapshot("login_form_empty");
 
   fill(*f, kRich, kRichPassword);
@@ -144,7 +144,7 @@ TEST_F(LoginForm, OfflineSignInAfterAnEarlierOnlineOne) {
   // Unchecking the online box makes the next sign-in offline.
   ASSERT_TRUE(ui->tap(*f->checkBoxRem()));
   EXPECT_FALSE(f->checkOnline());
-  EXPECT_FALSE(kiv::LoginVC::isChecked(*f->checkBoxRem()));
+  EXPECT_FALSE(f->checkBoxRem()->isChecked());
 
   struct Case {
     const char* name;
@@ -369,7 +369,7 @@ TEST_F(LoginForm, RememberPasswordOffKeepsTheFormEmptyAndStoresNothingNew) {
   ASSERT_EQ(f, fresh.get());
   EXPECT_FALSE(f->offlineAllowed());
   EXPECT_EQ(f->checkBoxRemLabel()->text(), "记住密码");
-  EXPECT_TRUE(kiv::LoginVC::isChecked(*f->checkBoxRem()));
+  EXPECT_TRUE(f->checkBoxRem()->isChecked());
   snapshot("login_remember_box");
 
   ASSERT_TRUE(ui->tap(*f->checkBoxRem()));
