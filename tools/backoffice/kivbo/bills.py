@@ -20,7 +20,7 @@ import json
 import threading
 from urllib.parse import parse_qs, urlsplit
 
-from . import protocol
+from . import protocol, upload
 
 STORE_KEY = "bills"
 STATUS_OK = "200 OK"
@@ -366,4 +366,7 @@ def _post(office, http, body):
 
 
 CONTROL_PATH = "/control/bills"
-ROUTES = {("GET", CONTROL_PATH): _get, ("POST", CONTROL_PATH): _post}
+# The bill photo upload server's path (its query "method=upload" is not part of
+# the route): stored and logged like the log upload, under the code "upload".
+PHOTO_UPLOAD_PATH = "/zur30/bs/mobileoffice/action/UploadAction.do"
+ROUTES = {("GET", CONTROL_PATH): _get, ("POST", CONTROL_PATH): _post, ("POST", PHOTO_UPLOAD_PATH): upload.serve}
