@@ -43,6 +43,13 @@ class ClassRegistry {
     return factory();
   }
 
+  // Takes the name back (tests that stand a class in for one not built
+  // yet); answers whether it was registered.
+  static bool unregisterClass(const std::string& name) {
+    std::lock_guard<std::mutex> guard(state().lock);
+    return state().classes.erase(name) > 0;
+  }
+
   static bool isRegistered(const std::string& name) {
     std::lock_guard<std::mutex> guard(state().lock);
     return state().classes.count(name) > 0;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/foundation/date.h"
+#include "platform/foundation/local_notification.h"
 #include "platform/ui/responder.h"
 
 namespace phone {
@@ -20,12 +21,7 @@ class Application;
 
 enum class ApplicationState { NotRunning, Inactive, Active, Background };
 
-struct LocalNotification {
-  std::string alertBody, alertAction, soundName;
-  std::optional<Date> fireDate;
-  int applicationIconBadgeNumber = 0;
-  std::map<std::string, std::string> userInfo;
-};
+// The notification type is the foundation's (one definition for the program).
 
 using LaunchOptions = std::map<std::string, std::string>;
 
@@ -48,6 +44,9 @@ class ApplicationDelegate : public virtual Trackable {
   // The window the application shows (the delegate's).
   virtual Window* window() { return nullptr; }
 };
+
+// The status bar's look (the stand-in keeps it; the presenter draws one look).
+enum class StatusBarStyle { Default, BlackTranslucent, BlackOpaque, LightContent };
 
 class Application : public Responder {
  public:
@@ -98,6 +97,8 @@ class Application : public Responder {
   void setIdleTimerDisabled(bool d) { idleTimerDisabled_ = d; }
   bool isStatusBarHidden() const { return statusBarHidden_; }
   void setStatusBarHidden(bool h) { statusBarHidden_ = h; }
+  StatusBarStyle statusBarStyle() const { return statusBarStyle_; }
+  void setStatusBarStyle(StatusBarStyle s, bool animated = false) { statusBarStyle_ = s; }
   // Ignores touches while set (nested).
   void beginIgnoringInteractionEvents() { ++ignoring_; }
   void endIgnoringInteractionEvents() { if (ignoring_ > 0) --ignoring_; }
@@ -122,6 +123,7 @@ class Application : public Responder {
   uint32_t remoteTypes_ = 0;
   int remoteRegistrations_ = 0, badge_ = 0, ignoring_ = 0;
   bool networkIndicator_ = false, idleTimerDisabled_ = false, statusBarHidden_ = false;
+  StatusBarStyle statusBarStyle_ = StatusBarStyle::Default;
 };
 
 }  // namespace phone

@@ -28,7 +28,7 @@ from http import HTTPStatus
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 from urllib.parse import parse_qs, urlsplit
 
-from . import accounts, handlers, misbehaviour, protocol, refdata, upload
+from . import accounts, bills, handlers, misbehaviour, protocol, refdata, upload
 from . import webpages
 from . import knowledge
 
@@ -72,6 +72,7 @@ class BackOffice:
         self.routes = {("POST", path): BackOffice._soap,
                        ("POST", upload_path): upload.serve}
         self.routes.update(webpages.routes())
+        self.routes.update(bills.ROUTES)
         self.stopping = threading.Event()
         self._requests = []
         self._seq = 0

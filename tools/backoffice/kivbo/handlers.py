@@ -68,11 +68,13 @@ class Context:
         self._fixture_cache = {}
         self.data = refdata.Store(self)             # the versioned reference sets
         self.accounts = accounts.Accounts(self)     # users, passwords, menus, versions
+        self.extensions = {}    # state of other service modules, made again after a reset
 
     def reset(self):
         """Reads the fixtures and templates again: run-time changes of data and passwords go."""
         with self.lock:
             self._fixture_cache.clear()
+            self.extensions.clear()
         self.data.load()
         self.accounts.load()
 
@@ -185,3 +187,9 @@ def feedback(ctx, req):
         return fixture_reply(data) if data else {"state": "1", "message": ""}
     refused = data.get("refused")
     return fixture_reply(refused) if refused else {"state": "0", "message": ""}
+
+
+# The bill services (bills.py).
+from . import bills  # noqa: E402
+
+bills.install(registry)

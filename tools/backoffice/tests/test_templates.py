@@ -19,6 +19,20 @@ EXPECTED = {
                      "lastLoginTime"],
     "iphone_changePassword": ["loginName", "oldPassword", "newPassword"],
     "iphone_feedback": ["userId", "clientType", "feedbackDesc", "feedbackType", "feedbackTel"],
+    "iphone_getFaultcause": ["SpecialtyId"],
+    "iphone_bnetBill_changeDisPost": ["NATIVENETID"],
+    "iphone_getOneTreeOrgList": ["LoginName", "OrgId", "UserId", "RightTag", "BusinessCode"],
+    "iphone_getDictionaryItems": ["LoginName", "DictionaryCode"],
+    "iphone_insertOperateRecord": ["LOGINNAME", "MAINSN", "Dispatchsn", "ACTIONTYPE", "ProcDesc"],
+    "iphone_bnetBill_countBill": ["USERID"],
+    "iphone_tools_bnet_getCircuitInfo": ["MAINSN", "DISPSN", "CIRCUITID"],
+    "coInterfaceBO.dictionaryItem_iphone": ["dictionaryCode", "dictionaryItem"],
+    "coInterfaceBO.selectAllUserByOrgId_iphone": ["orgId"],
+    "codeExtensionWSBO.findCauses_iphone": ["specialtyId", "codeType", "propertyCode", "value",
+                                            "operateWay"],
+    "interfaceBO.saReceiveBill_iphone": ["operateSrc", "operateWay", "loginName", "taskId"],
+    "interfaceBO.changeDispatch_iphone": ["operateSrc", "operateWay", "loginName", "nextOperator", "remark",
+                                          "taskId", "taskSn"],
 }
 
 
