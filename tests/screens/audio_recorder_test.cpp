@@ -122,8 +122,8 @@ class AudioRecorderScreen : public testsupport::ScreenTest {
     return ok;
   }
   std::string status() { return screen->statusSign()->text(); }
-  bool recording_() { return status() == kiv::Global::lang("recording"); }
-  bool playing() { return status() == kiv::Global::lang("playback"); }
+  bool recordingShown() { return status() == kiv::Global::lang("recording"); }
+  bool playingShown() { return status() == kiv::Global::lang("playback"); }
   void expectIdle() {
     EXPECT_FALSE(screen->recorder());
     EXPECT_FALSE(screen->player());
@@ -135,17 +135,18 @@ class AudioRecorderScreen : public testsupport::ScreenTest {
     EXPECT_EQ(screen->levelMeter()->frame().width(), 0);
     EXPECT_EQ(screen->peakLevelMeter()->frame(), (phone::Rect{41, 47, 0, 45}));
   }
-  // Records the input file's tone until the recorder stops or `frames` are in.
+  // Taps record and waits for the recorder's start to show.
   void startRecording() {
     ASSERT_TRUE(ui->tapBarItem(*screen->recordButton()));
-    ASSERT_TRUE(pumpUntil([&] { return recording_(); })) << "the recorder reported no start";
+    ASSERT_TRUE(pumpUntil([&] { return recordingShown(); })) << "the recorder reported no start";
   }
   void startPlaying() {
     ASSERT_TRUE(screen->playButton()->isEnabled());
     ASSERT_FALSE(ui->alert()) << ui->alert()->title();
     ASSERT_TRUE(ui->tapBarItem(*screen->playButton()));
-    ASSERT_TRUE(pumpUntil([&] { return playing(); })) << "the player reported no start";
+    ASSERT_TRUE(pumpUntil([&] { return playingShown(); })) << "the player reported no start";
   }
+  // Records that much of the input file's tone and waits for the stop.
   void recordSeconds(double seconds) {
     startRecording();
     ASSERT_TRUE(pumpUntil([&] { return screen->recorder() && screen->recorder()->framesRecorded() >= seconds * rate; }));
@@ -353,7 +354,7 @@ TEST_F(AudioRecorderScreen, InterruptionsRouteChangesAndMemoryWarnings) {
       EXPECT_TRUE(readCaf(recording()).ok) << "what was recorded is a complete file";
     } else {
       EXPECT_TRUE(screen->recorder() && screen->recorder()->isRunning());
-      EXPECT_TRUE(recording_());
+      EXPECT_TRUE(recordingShown());
     }
     if (c.alertMessage) {
       ASSERT_TRUE(ui->alert());
@@ -390,7 +391,7 @@ TEST_F(AudioRecorderScreen, InterruptionsRouteChangesAndMemoryWarnings) {
   int64_t at = screen->player()->framesPlayed();
   ui->wait(0.1);
   EXPECT_EQ(screen->player()->framesPlayed(), at);
-  EXPECT_TRUE(playing());
+  EXPECT_TRUE(playingShown());
   snapshot("audio_interrupted");
   session.endInterruption();
   ASSERT_TRUE(pumpUntil([&] { return !screen->interruptedOnPlayback(); }));

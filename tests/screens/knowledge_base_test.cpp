@@ -266,8 +266,6 @@ TEST_F(KnowledgeBase, APortalEntryOpensTheBrowserAndClosingItLeavesTheMenu) {
   ASSERT_TRUE(entry);
   nav->pushViewController(entry, true);
   ui->settle();
-  auto* portal = entry.get();
-  (void)portal;
   // The entry took itself off the stack; the browser is presented over the menu.
   EXPECT_EQ(ui->navigationStack().size(), 1u);
   EXPECT_EQ(nav->topViewController(), menu.get());
