@@ -31,6 +31,19 @@ EXPECTED = {
     "codeExtensionWSBO.findCauses_iphone": ["specialtyId", "codeType", "propertyCode", "value",
                                             "operateWay"],
     "interfaceBO.saReceiveBill_iphone": ["operateSrc", "operateWay", "loginName", "taskId"],
+    "iphone_openInterfaceBO.queryBillList": ["loginName", "length", "begin", "serviceNo", "billStatus",
+                                             "taskStatus", "billSn", "orderCode"],
+    "openInterfaceBO.acceptBill_iphone": ["operateSrc", "operateWay", "loginName", "taskId", "taskSn",
+                                          "serviceNo", "nativeNetId", "dialPhone", "remark"],
+    "openInterfaceBO.feedBack_iphone": ["operateSrc", "operateWay", "loginName", "taskId", "taskSn",
+                                        "serviceNo", "nativeNetId", "dialPhone", "feedbackCode", "remark"],
+    "openInterfaceBO.saveBillActionAndLinkUserTime2": ["userId", "billId", "taskId", "actionType",
+                                                       "operateWay", "operateMachineIp", "dealInfo"],
+    "openInterfaceBO.revertBill_iphone": ["operateWay", "operateSrc", "loginName", "serviceNo",
+                                          "isNormalRevert", "nativeNetId", "taskId", "taskSn", "remark",
+                                          "revertCode", "accessType", "dialPhone", "materialStr", "isHdTv",
+                                          "isTvHdmi", "isTvBreak", "tvVendor", "tvModel", "recycleChoice",
+                                          "lightFailure"],
 }
 
 
