@@ -44,6 +44,8 @@ EXPECTED = {
                                           "revertCode", "accessType", "dialPhone", "materialStr", "isHdTv",
                                           "isTvHdmi", "isTvBreak", "tvVendor", "tvModel", "recycleChoice",
                                           "lightFailure"],
+    "interfaceBO.changeDispatch_iphone": ["operateSrc", "operateWay", "loginName", "nextOperator", "remark",
+                                          "taskId", "taskSn"],
 }
 
 
