@@ -99,6 +99,7 @@ class OpenBillListVC : public BaseBillListVC, public CommonServiceTarget, public
   bool showSearchMore() const { return showSearchMore_; }
   phone::View* moreView() const { return moreView_.get(); }
   bool isSearchShown() const { return searchShown_; }
+  bool messageViewShown() const { return overlay_ && overlay_->isShown(); }
 
  private:
   void closeSearchBar();

@@ -1,6 +1,8 @@
 """Images of the service-opening list and close-out: the call buttons of the rows, one per kind
 of work ("openbill_list_add", "_remove", "_move" and the "_worktypeNN" family; 33 x 33 points),
-and the photo area's placeholder "sys_earth" (120 x 120 points)."""
+the state icons of a bill row ("sys_o0" reminded, "sys_o2" suspended, "sys_o3" related, "sys_o4"
+past the warning time, "sys_o5" past the deadline; 33 x 16 points), and the photo area's placeholder
+"sys_earth" (120 x 120 points)."""
 
 import math
 
@@ -85,7 +87,42 @@ def earth():
     return img
 
 
+def state_tag(colour, glyph):
+    # A state icon of a bill row: a rounded tag of 33 x 16 points with a white sign.
+    img = Image(66, 32)
+    img.shape(mkskin.rounded_rect(1, 1, 65, 31, 7), colour)
+    if glyph == "pause":      # suspended
+        img.shape(segment(27, 9, 27, 23, 5), WHITE)
+        img.shape(segment(39, 9, 39, 23, 5), WHITE)
+    elif glyph == "link":     # related bill
+        img.shape(ring(26, 16, 7, 3), WHITE)
+        img.shape(ring(40, 16, 7, 3), WHITE)
+    elif glyph == "alert":    # past the warning time
+        img.shape(segment(33, 7, 33, 18, 4.5), WHITE)
+        img.shape(circle(33, 24, 2.6), WHITE)
+    elif glyph == "clock":    # past the deadline
+        img.shape(ring(33, 16, 10, 3), WHITE)
+        img.shape(polyline([(33, 10), (33, 16), (38, 19)], 3), WHITE)
+    elif glyph == "bell":     # reminded
+        img.shape(mkskin.arc(33, 16, 7, 4, 0, 180), WHITE)
+        img.shape(segment(26, 16, 26, 21, 4), WHITE)
+        img.shape(segment(40, 16, 40, 21, 4), WHITE)
+        img.shape(segment(23, 22, 43, 22, 3), WHITE)
+        img.shape(circle(33, 25.5, 2.5), WHITE)
+    return img
+
+
+STATES = {
+    "sys_o0": ((236, 128, 32, 255), "bell"),
+    "sys_o2": ((128, 134, 142, 255), "pause"),
+    "sys_o3": ((33, 112, 201, 255), "link"),
+    "sys_o4": ((222, 170, 20, 255), "alert"),
+    "sys_o5": ((214, 58, 52, 255), "clock"),
+}
+
+
 def images():
     out = {name + "@2x.png": call_button(colour, glyph) for name, (colour, glyph) in KINDS.items()}
+    out.update({name + "@2x.png": state_tag(colour, glyph) for name, (colour, glyph) in STATES.items()})
     out["sys_earth@2x.png"] = earth()
     return out
