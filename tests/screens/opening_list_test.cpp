@@ -5,6 +5,9 @@
 // that fails.
 #include <gtest/gtest.h>
 
+#include "KivSDK/core/ScreenRegistry.h"
+#include "KivSDK/menu/MenuModel.h"
+#include "client/ScreenCatalogue.h"
 #include "client/opening/OpenReverView2.h"
 #include "platform/ui/application.h"
 #include "platform/ui/image_view.h"
@@ -327,6 +330,20 @@ TEST_F(OpeningList, APageThatFailsKeepsTheRowsShown) {
   ui->pressAlertButton("确定");
   list->rightControl()->tapSegment(1);
   ASSERT_TRUE(waitFor([&] { return list->loadedCount() == 5 && !list->isPagePending(); }));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(OpeningList, TheMenuEntryOpensTheListByItsName) {
+  kiv::registerAllScreens();
+  auto entry = std::make_shared<kiv::MenuModel>();
+  entry->linkUri = "OpenBillListVC";
+  entry->menuName = "开通工单";
+  auto screen = kiv::createScreen(*entry->linkUri, kiv::ScreenInput(entry));
+  ASSERT_TRUE(dynamic_cast<kiv::OpenBillListVC*>(screen.get()));
+  EXPECT_STREQ(screen->className(), "OpenBillListVC");
 }
 
 }  // namespace
