@@ -186,6 +186,24 @@ TEST_F(OpeningList, FeedbackAsksForTheReasonsOnceAndNeedsARemark) {
   EXPECT_EQ(state["actions"][0]["params"]["taskId"].string, "OPT004");
 }
 
+TEST_F(OpeningList, ReasonsThatDoNotComeOpenNoDialogAndAreAskedForAgain) {
+  showList();
+  int row = rowOf("OP20261201004");
+  ASSERT_TRUE(server->control(R"({"code":"coInterfaceBO.dictionaryItem_iphone","mode":"fault","times":1})"));
+  ui->tap(*rowButton(row, "反馈"));
+  ASSERT_TRUE(waitFor([&] { return ui->alert() != nullptr && !list->messageViewShown(); }));
+  EXPECT_EQ(ui->alert()->message(), kiv::Global::lang("loadFailed"));
+  EXPECT_EQ(phone::ModalBox::visibleBoxes().size(), 1u) << "one box tells of the failure";
+  EXPECT_FALSE(list->feedbackView());
+  EXPECT_FALSE(list->feedbackDic());
+  ui->pressAlertButton("确定");
+  ui->settle();
+  ui->tap(*rowButton(row, "反馈"));
+  ASSERT_TRUE(waitFor([&] { return list->feedbackView() != nullptr; }));
+  EXPECT_EQ(requestsOf("coInterfaceBO.dictionaryItem_iphone").size(), 2u);
+  EXPECT_TRUE(list->feedbackDic());
+}
+
 TEST_F(OpeningList, TheCallIsTracedBeforeItIsDialled) {
   showList();
   auto& app = phone::Application::shared();
