@@ -1,11 +1,14 @@
 #include "client/ScreenCatalogue.h"
 
 #include "KivSDK/Photo/PhotoVC/PhotoMainVC.h"
+#include "KivSDK/audio/AudioScreens.h"
 #include "KivSDK/core/ScreenRegistry.h"
 #include "KivSDK/menu/MenuScreens.h"
+#include "KivSDK/sign/SignScreens.h"
 #include "KivSDK/user/UserScreens.h"
-#include "client/workorder/WorkOrderScreens.h"
+#include "client/knowledge/KnowledgeScreens.h"
 #include "client/opening/OpeningScreens.h"
+#include "client/workorder/WorkOrderScreens.h"
 
 namespace kiv {
 
@@ -15,6 +18,9 @@ void registerAllScreens() {
   registerMenuScreens();
   registerUserScreens();
   registerWorkOrderScreens();
+  registerSignScreens();
+  registerAudioScreens();
+  registerKnowledgeScreens();
   registerOpeningScreens();
 }
 
