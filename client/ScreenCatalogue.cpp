@@ -7,6 +7,7 @@
 #include "KivSDK/sign/SignScreens.h"
 #include "KivSDK/user/UserScreens.h"
 #include "client/knowledge/KnowledgeScreens.h"
+#include "client/opening/OpeningScreens.h"
 #include "client/workorder/WorkOrderScreens.h"
 
 namespace kiv {
@@ -20,6 +21,7 @@ void registerAllScreens() {
   registerSignScreens();
   registerAudioScreens();
   registerKnowledgeScreens();
+  registerOpeningScreens();
 }
 
 }  // namespace kiv

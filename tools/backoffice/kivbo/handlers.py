@@ -193,3 +193,8 @@ def feedback(ctx, req):
 from . import bills  # noqa: E402
 
 bills.install(registry)
+
+# The service-opening bills (opening.py).
+from . import opening  # noqa: E402
+
+opening.install(registry)
