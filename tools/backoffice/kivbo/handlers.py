@@ -191,3 +191,8 @@ def feedback(ctx, req):
 from . import bills  # noqa: E402
 
 bills.install(registry)
+
+# The network-fault bill codes (netfault.py).
+from . import netfault  # noqa: E402
+
+netfault.install(registry)

@@ -31,6 +31,15 @@ EXPECTED = {
     "codeExtensionWSBO.findCauses_iphone": ["specialtyId", "codeType", "propertyCode", "value",
                                             "operateWay"],
     "interfaceBO.saReceiveBill_iphone": ["operateSrc", "operateWay", "loginName", "taskId"],
+    "monBillDealService.queryDealTask_iphone": ["loginName", "begin", "length", "billTitle", "billSn",
+                                                "taskStatus", "alarmStatus"],
+    "monBillDealService.queryTasksn_iphone": ["loginName", "taskSn"],
+    "monBillDealService.acceptTask_iphone": ["operateSrc", "operateWay", "loginName", "taskId", "taskSn"],
+    "monBillDealService.feedback_iphone": ["operateSrc", "operateWay", "loginName", "taskSn",
+                                           "feedbackContent"],
+    "monBillDealService.revertTask_iphone": ["loginName", "operateWay", "operateSrc", "taskSn", "taskId",
+                                             "faultCause", "dealResult", "distance", "remark",
+                                             "dispInaccurate", "dispInaccurateReason", "faultReason"],
 }
 
 
