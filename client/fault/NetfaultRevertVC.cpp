@@ -28,6 +28,14 @@ NetfaultRevertVC::NetfaultRevertVC() { totalPage_ = 1; }
 
 NetfaultRevertVC::~NetfaultRevertVC() { phone::RunLoop::main().cancelPerforms(this); }
 
+Value::Map NetfaultRevertVC::causeQueryValues(const NetfaultBillListModel& task) {
+  return {{"specialtyId", Value(task.specialty.value_or(""))},
+          {"codeType", Value("FAULTCAUSE")},
+          {"propertyCode", Value("WAP")},
+          {"value", Value("Y")},
+          {"operateWay", Value("PDA")}};
+}
+
 const NetfaultOptionTable& NetfaultRevertVC::dealwithResultTable() {
   static const NetfaultOptionTable t = {{"正常处理完毕", "IDI_MON_DEALRESULT_01"},
                                         {"测试引起", "IDI_MON_DEALRESULT_02"},

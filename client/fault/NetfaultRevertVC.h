@@ -34,6 +34,9 @@ using NetfaultOptionTable = std::vector<std::pair<std::string, std::string>>;
 class NetfaultRevertVC : public BaseRevertVC, public CommonServiceTarget, public phone::FormTableManagerDelegate {
  public:
   static constexpr const char* kInterfaceCode = "monBillDealService.revertTask_iphone";
+  // The query of the causes a close-out offers, which its openers send first.
+  static constexpr const char* kCauseCode = "codeExtensionWSBO.findCauses_iphone";
+  static Value::Map causeQueryValues(const NetfaultBillListModel& task);
   NetfaultRevertVC();
   ~NetfaultRevertVC() override;
   const char* className() const override { return "NetfaultRevertVC"; }
