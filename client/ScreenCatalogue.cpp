@@ -4,6 +4,7 @@
 #include "KivSDK/core/ScreenRegistry.h"
 #include "KivSDK/menu/MenuScreens.h"
 #include "KivSDK/user/UserScreens.h"
+#include "client/workorder/WorkOrderScreens.h"
 #include "client/fault/NetfaultScreens.h"
 
 namespace kiv {
@@ -13,6 +14,7 @@ void registerAllScreens() {
   registerPhotoScreens();
   registerMenuScreens();
   registerUserScreens();
+  registerWorkOrderScreens();
   registerNetfaultScreens();
 }
 

@@ -31,6 +31,8 @@ EXPECTED = {
     "codeExtensionWSBO.findCauses_iphone": ["specialtyId", "codeType", "propertyCode", "value",
                                             "operateWay"],
     "interfaceBO.saReceiveBill_iphone": ["operateSrc", "operateWay", "loginName", "taskId"],
+    "interfaceBO.changeDispatch_iphone": ["operateSrc", "operateWay", "loginName", "nextOperator", "remark",
+                                          "taskId", "taskSn"],
     "monBillDealService.queryDealTask_iphone": ["loginName", "begin", "length", "billTitle", "billSn",
                                                 "taskStatus", "alarmStatus"],
     "monBillDealService.queryTasksn_iphone": ["loginName", "taskSn"],
