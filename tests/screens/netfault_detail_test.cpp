@@ -157,6 +157,7 @@ TEST_F(NetfaultDetail, TheMenuFollowsTheTaskStateAndTheRights) {
 
 TEST_F(NetfaultDetail, RowsGrowWithTheirValuesAndStepsAreNumbered) {
   upsertTasks(R"({"module": "netfault", "upsert": [{"taskId": "NT20261219001",
+      "alarmEndTime": "2026-12-19 08:10:00", "subTaskStatus": "处理中",
       "faultInfo": "OLT-03 槽位 5 板卡离线，下挂 32 个 PON 口中断，影响城东片区约一千二百户宽带及 IPTV 业务，需现场更换板卡"}]})");
   auto detail = open(row("NFT-001", "ACCEPT"));
   EXPECT_EQ(menuTitles(*detail).size(), 2u);
@@ -167,7 +168,13 @@ TEST_F(NetfaultDetail, RowsGrowWithTheirValuesAndStepsAreNumbered) {
   // Reload page 0 (a new query) and read the rows.
   detail->initloadData(0);
   ASSERT_TRUE(waitFor([&] { return !detail->overlay()->isShown(); }));
+  // Every field filled: sixteen rows, the five hidden ones left out.
   auto names = detail->detailRowNames();
+  ASSERT_EQ(names.size(), 16u);
+  EXPECT_EQ(detail->notNullProperties()->size(), 21u);
+  EXPECT_EQ(names.front(), "billSn");
+  EXPECT_EQ(names.back(), "subTaskStatus");
+  EXPECT_EQ(detail->tableView0()->numberOfRows(0), 16);
   auto at = std::find(names.begin(), names.end(), "faultInfo");
   ASSERT_NE(at, names.end());
   phone::TableView& table = *detail->tableView0();

@@ -200,6 +200,14 @@ TEST_F(NetfaultList, AcceptThenCloseOutFromARowAndTheListReloads) {
   EXPECT_EQ(list->serviceType(), 2);
   snapshot("netfault_list_accepted");
   ui->pressAlertButton("确定");
+  // Drawn again, the row follows its new state.
+  list->baseTableView()->reloadData();
+  cell = openRow(*list, 0);
+  ASSERT_TRUE(cell);
+  EXPECT_EQ(cell->expandBtn()->currentImage()->name(), "icrecive");
+  EXPECT_EQ(titles(rowButtons(*cell)), (std::vector<std::string>{"回单", "反馈"}));
+  accept = button(*cell, "回单");
+  ASSERT_TRUE(accept);
   auto done = actions();
   ASSERT_EQ(done.size(), 1u);
   EXPECT_EQ(done[0]["action"].string, "accept");
@@ -262,8 +270,20 @@ TEST_F(NetfaultList, FeedbackDetailAndARefusedAccept) {
   EXPECT_FALSE(list->messageView() && list->messageView()->isShown());
   ui->pressAlertButton("确定");
 
+  // The cause query fails on the way: the overlay says so and goes; no form.
+  upsertTasks(R"({"module": "netfault", "upsert": [{"taskId": "NT20261219002", "taskStatus": "REVERT"}]})");
+  auto* reverting = openRow(*list, 1);
+  ASSERT_TRUE(reverting);
+  server->control(R"({"code": "codeExtensionWSBO.findCauses_iphone", "mode": "fault", "times": 1})");
+  ASSERT_TRUE(ui->tap(*button(*reverting, "回单")));
+  ASSERT_TRUE(waitFor([&] { return requestsOf(kiv::NetfaultRevertVC::kCauseCode).size() == 1 && !list->messageView(); }));
+  EXPECT_EQ(ui->visibleController(), list.get());
+  EXPECT_FALSE(ui->alert());
+
   // Its specialty has no causes: no form.
   upsertTasks(R"({"module": "netfault", "upsert": [{"taskId": "NT20261219004", "taskStatus": "ACCEPT"}]})");
+  cell = openRow(*list, 3);
+  ASSERT_TRUE(cell);
   ASSERT_TRUE(ui->tap(*button(*cell, "接单")));
   ASSERT_TRUE(waitFor([&] { return ui->alert() != nullptr; }));
   ui->pressAlertButton("确定");
