@@ -1,9 +1,12 @@
 #include "client/ScreenCatalogue.h"
 
 #include "KivSDK/Photo/PhotoVC/PhotoMainVC.h"
+#include "KivSDK/audio/AudioScreens.h"
 #include "KivSDK/core/ScreenRegistry.h"
 #include "KivSDK/menu/MenuScreens.h"
+#include "KivSDK/sign/SignScreens.h"
 #include "KivSDK/user/UserScreens.h"
+#include "client/knowledge/KnowledgeScreens.h"
 #include "client/workorder/WorkOrderScreens.h"
 #include "client/fault/NetfaultScreens.h"
 
@@ -15,6 +18,9 @@ void registerAllScreens() {
   registerMenuScreens();
   registerUserScreens();
   registerWorkOrderScreens();
+  registerSignScreens();
+  registerAudioScreens();
+  registerKnowledgeScreens();
   registerNetfaultScreens();
 }
 
