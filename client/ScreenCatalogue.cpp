@@ -9,6 +9,7 @@
 #include "client/knowledge/KnowledgeScreens.h"
 #include "client/opening/OpeningScreens.h"
 #include "client/workorder/WorkOrderScreens.h"
+#include "client/fault/NetfaultScreens.h"
 
 namespace kiv {
 
@@ -22,6 +23,7 @@ void registerAllScreens() {
   registerAudioScreens();
   registerKnowledgeScreens();
   registerOpeningScreens();
+  registerNetfaultScreens();
 }
 
 }  // namespace kiv

@@ -198,3 +198,8 @@ bills.install(registry)
 from . import opening  # noqa: E402
 
 opening.install(registry)
+
+# The network-fault bill codes (netfault.py).
+from . import netfault  # noqa: E402
+
+netfault.install(registry)

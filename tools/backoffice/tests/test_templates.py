@@ -46,6 +46,15 @@ EXPECTED = {
                                           "lightFailure"],
     "interfaceBO.changeDispatch_iphone": ["operateSrc", "operateWay", "loginName", "nextOperator", "remark",
                                           "taskId", "taskSn"],
+    "monBillDealService.queryDealTask_iphone": ["loginName", "begin", "length", "billTitle", "billSn",
+                                                "taskStatus", "alarmStatus"],
+    "monBillDealService.queryTasksn_iphone": ["loginName", "taskSn"],
+    "monBillDealService.acceptTask_iphone": ["operateSrc", "operateWay", "loginName", "taskId", "taskSn"],
+    "monBillDealService.feedback_iphone": ["operateSrc", "operateWay", "loginName", "taskSn",
+                                           "feedbackContent"],
+    "monBillDealService.revertTask_iphone": ["loginName", "operateWay", "operateSrc", "taskSn", "taskId",
+                                             "faultCause", "dealResult", "distance", "remark",
+                                             "dispInaccurate", "dispInaccurateReason", "faultReason"],
 }
 
 
