@@ -191,3 +191,8 @@ def feedback(ctx, req):
 from . import bills  # noqa: E402
 
 bills.install(registry)
+
+# The customer-fault bills (cusfault.py).
+from . import cusfault  # noqa: E402
+
+cusfault.install(registry)

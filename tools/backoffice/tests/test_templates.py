@@ -31,6 +31,19 @@ EXPECTED = {
     "codeExtensionWSBO.findCauses_iphone": ["specialtyId", "codeType", "propertyCode", "value",
                                             "operateWay"],
     "interfaceBO.saReceiveBill_iphone": ["operateSrc", "operateWay", "loginName", "taskId"],
+    "interfaceBO.saTaskInfoList_iphone": ["loginName", "scope", "begin", "length", "dealCode", "billSn",
+                                          "orderCode"],
+    "interfaceBO.saBillDetailInfo_iphone": ["taskId"],
+    "interfaceBO.saFeedback_iphone": ["operateSrc", "operateWay", "loginName", "taskId", "dialPhone",
+                                      "controlCode", "controlInfo"],
+    "interfaceBO.saReaction_iphone": ["loginName", "billId", "taskId", "actionType", "operateWay", "operateSrc",
+                                      "operateMachineIp", "controlInfo"],
+    "interfaceBO.saRevertBill_iphone": ["loginName", "operateWay", "operateSrc", "faultCause", "faultParagraph",
+                                        "repairMode", "useMeter", "isModifyResource", "materialStr", "remark",
+                                        "taskId", "isHdTv", "isTvHdmi", "isTvBreak", "tvVendor", "tvModel",
+                                        "isDispAccurate", "isArrive", "dispInaccurateReason"],
+    "matInfBO.getMatStockByOrgIdInfTrem_iphone": ["orgId", "businessId", "specialId", "termSerial"],
+    "matInfBO.selectMatByOrgId_iphone": ["orgId", "businessId", "specialId", "userFlag", "deviceListStr"],
 }
 
 
