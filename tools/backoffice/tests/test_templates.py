@@ -44,6 +44,8 @@ EXPECTED = {
                                         "isDispAccurate", "isArrive", "dispInaccurateReason"],
     "matInfBO.getMatStockByOrgIdInfTrem_iphone": ["orgId", "businessId", "specialId", "termSerial"],
     "matInfBO.selectMatByOrgId_iphone": ["orgId", "businessId", "specialId", "userFlag", "deviceListStr"],
+    "interfaceBO.changeDispatch_iphone": ["operateSrc", "operateWay", "loginName", "nextOperator", "remark",
+                                          "taskId", "taskSn"],
 }
 
 
