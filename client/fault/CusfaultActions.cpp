@@ -48,9 +48,9 @@ void put(Value::Map& map, const std::string& key, const std::optional<std::strin
 Value::Map actionValues(const std::optional<std::string>& taskId) {
   Value::Map values;
   auto user = Global::user();
-  put(values, "operateSrc", user ? user->mobilePhone : std::nullopt);
+  put(values, "operateSrc", user ? std::optional<std::string>(user->mobilePhone) : std::nullopt);
   values["operateWay"] = Value("PDA");
-  put(values, "loginName", user ? user->loginName : std::nullopt);
+  put(values, "loginName", user ? std::optional<std::string>(user->loginName) : std::nullopt);
   put(values, "taskId", taskId);
   return values;
 }

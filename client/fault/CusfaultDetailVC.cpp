@@ -339,22 +339,26 @@ void CusfaultDetailVC::changeDispatch() {
 void CusfaultDetailVC::callback4List(const std::optional<std::vector<Row>>& rows,
                                      const std::optional<std::string>& returnCode) {
   removeActivityView();
-  std::map<std::string, std::string> members;
-  std::optional<std::string> first;
+  // One member per name: a later row of a name gives that name its id.
+  std::vector<Dealobject> members;
   if (!returnCode && rows) {
     for (const Row& row : *rows) {
       auto name = row.find("userName");
       auto id = row.find("userId");
       // A member without a name or an id cannot be chosen or sent.
       if (name == row.end() || id == row.end() || name->second.empty() || id->second.empty()) continue;
-      if (!first) first = name->second;
-      members[name->second] = id->second;
+      auto same = std::find_if(members.begin(), members.end(), [&](const Dealobject& d) { return d.name == name->second; });
+      if (same != members.end())
+        same->id = id->second;
+      else
+        members.push_back({id->second, name->second});
     }
   }
   if (members.empty()) {
     showSystemTip("未能获取转派成员名单！");
     return;
   }
+  std::optional<std::string> first = members.front().name;
   Value::Map params = {{"firstValue", Value(*first)}, {"billType", Value("2")}};
   if (listbBill_ && listbBill_->taskId) params["taskId"] = Value(*listbBill_->taskId);
   if (listbBill_ && listbBill_->taskSn) params["taskSn"] = Value(*listbBill_->taskSn);

@@ -120,7 +120,7 @@ void CusfaultRevertVC::dictionaryAnswered(int kind, const std::optional<Dictiona
   } else if (kind == 3) {
     if (!items || items->empty()) return;
     auto user = Global::user();
-    std::optional<std::string> net = user ? user->nativeNetId : std::nullopt;
+    std::optional<std::string> net = user ? std::optional<std::string>(user->nativeNetId) : std::nullopt;
     bool found = false;
     for (const auto& item : *items)
       if (item && item->itemValue && net && *item->itemValue == *net) found = true;
@@ -378,8 +378,8 @@ void CusfaultRevertVC::fillRevertVO() {
   auto user = Global::user();
   CusRevertVO& vo = cusRevertVO_;
   vo.operateWay = "PDA";
-  vo.operateSrc = user ? user->mobilePhone : std::nullopt;
-  vo.loginName = user ? user->loginName : std::nullopt;
+  vo.operateSrc = user ? std::optional<std::string>(user->mobilePhone) : std::nullopt;
+  vo.loginName = user ? std::optional<std::string>(user->loginName) : std::nullopt;
   std::string cause = faultCaues_->valueText(), duty = faultDuty_->valueText(), ext = faulteExt_->valueText();
   vo.faultCause.reset();
   for (const auto& c : codeExtList_)
@@ -467,7 +467,7 @@ void CusfaultRevertVC::queryMatByOrgId(const std::optional<std::string>& serial,
   showOverlay(overlay_, view(), Global::lang("loadingData"));
   auto user = Global::user();
   Value::Map values;
-  if (user && user->userId) values["orgId"] = Value(*user->userId);
+  if (user) values["orgId"] = Value(user->userId);
   values["businessId"] = Value("0001024");
   if (listbBill_ && listbBill_->specialtyId) values["specialId"] = Value(*listbBill_->specialtyId);
   const char* code = kMaterialsCode;

@@ -4,6 +4,9 @@
 // the keys the client sent, and the material queries.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
+
 #include "KivSDK/core/SqlDataManager.h"
 #include "KivSDK/user/UserModel.h"
 #include "client/fault/CusfaultBillDetailParser.h"
@@ -14,6 +17,7 @@
 #include "platform/ui/alert.h"
 #include "platform/ui/window.h"
 #include "support/backoffice_fixture.h"
+#include "support/cusfault_support.h"
 
 using testsupport::Json;
 
@@ -37,6 +41,7 @@ class CusfaultBackOfficeTest : public testsupport::BackOfficeTest {
     user->mobilePhone = "13800000001";
     kiv::Global::setUser(user);
     kiv::Global::setDB(kiv::SqlDataManager::create());
+    ASSERT_TRUE(testsupport::addCusfaultBills(*server));
   }
   void TearDown() override {
     for (auto* box : phone::ModalBox::visibleBoxes()) box->pressButton(0);

@@ -13,6 +13,9 @@ while it is waiting to be accepted ("s_repair_receive") or closed out ("s_repair
 any case; a close-out makes it "s_repair_close". The processing steps of the detail are the
 dispatch that made the bill and then what the client did to it, from the store's actions.
 
+fixtures/cusfault_bills.json holds two richer bills for the tests (every list field, customer and
+line data, a hung-up one); it is a change request: POST it to /control/bills as it stands.
+
 Materials come from fixtures/cusfault_materials.json: "stock" (by "termSerial") and "materials"
 (by "userFlag": "1" consumed, "2" reclaimed).
 """

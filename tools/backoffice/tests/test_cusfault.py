@@ -2,12 +2,22 @@
 feedback, the call trace, the close-out (kept with every key as sent) and the material
 queries; each refuses with a status other than "200 OK"."""
 
+import json
+import os
+
+from kivbo import app
 from tests import support
 
 USER = {"operateSrc": "13800000001", "operateWay": "PDA", "loginName": "zhangwei"}
 
 
 class CusfaultTest(support.ServerTest):
+    def setUp(self):
+        super().setUp()
+        with open(os.path.join(app.DEFAULT_FIXTURES, "cusfault_bills.json"), encoding="utf-8") as f:
+            status, value = self.control("POST", "/control/bills", json.load(f))
+        self.assertEqual(200, status, value)
+
     def service(self, code, values=None):
         answer = self.call(code, values)
         self.assertEqual(200, answer.status, answer.body)
