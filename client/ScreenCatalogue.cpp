@@ -5,6 +5,7 @@
 #include "KivSDK/menu/MenuScreens.h"
 #include "KivSDK/user/UserScreens.h"
 #include "client/workorder/WorkOrderScreens.h"
+#include "client/fault/CusfaultScreens.h"
 
 namespace kiv {
 
@@ -14,6 +15,7 @@ void registerAllScreens() {
   registerMenuScreens();
   registerUserScreens();
   registerWorkOrderScreens();
+  registerCusfaultScreens();
 }
 
 }  // namespace kiv
