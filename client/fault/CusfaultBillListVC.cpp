@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "KivSDK/core/Global.h"
+#include "KivSDK/core/UIMessageShow.h"
 #include "KivSDK/user/UserModel.h"
 #include "client/fault/CusfaultActions.h"
 #include "client/fault/CusfaultBillListCell.h"
@@ -92,7 +93,7 @@ std::optional<std::vector<std::any>> CusfaultBillListVC::reloadArrayFormXML(cons
   auto parser = BaseParser::parse<CusfaultBillListParser>(text);
   int total = parser ? parser->totalCount : 0;
   setTotalCount(total);
-  if (total == 0) showSystemTip("没有工单数据!");
+  if (total == 0) UIMessageShow::showMsgWithTitle(Global::lang("systemTip"), "没有工单数据!");
   std::vector<std::any> out;
   if (parser && parser->cusBillListArray)
     for (const auto& bill : *parser->cusBillListArray) out.emplace_back(bill);

@@ -114,7 +114,11 @@ void CusfaultDetailVC::detailReply(const SoapResult& reply) {
     detailBill_ = parser->billDetailModel;
     initContentView(0);
     initMenu();
-    notNullProperties_ = parser->notNullProperties.value_or(std::vector<std::string>{});
+    notNullProperties_.clear();
+    // A password the line data carries is never shown.
+    for (const std::string& name : parser->notNullProperties.value_or(std::vector<std::string>{}))
+      if (lower(name).find("password") == std::string::npos && lower(name).find("pwd") == std::string::npos)
+        notNullProperties_.push_back(name);
     for (auto& table : tables_)
       if (table) table->reloadData();
   }
@@ -248,10 +252,16 @@ std::shared_ptr<phone::TableViewCell> CusfaultDetailVC::makeRow(phone::TableView
   valueLabel->setText(value);
   // The value sits 85 points in and keeps 65 points free on the right.
   double width = std::max(table.bounds().width(), 150.0);
-  phone::Rect area{85, 10, width - 130, 35 - 10};
+  // A title wider than the space before the value pushes the value right
+  // rather than running under it.
+  double titleWidth = titleLabel->sizeThatFits({200, 33}).width;
+  double left = std::max(85.0, 5 + titleWidth + 6);
+  phone::Rect area{left, 10, width - 45 - left, 35 - 10};
   phone::Size fitted = valueLabel->sizeThatFits({area.width(), 100000});
   valueLabel->setFrame({area.x(), area.y(), std::min(fitted.width, area.width()), fitted.height});
-  double height = fitted.height > 35 ? fitted.height + 15 : 35;
+  // Tall enough for every line of the value: a value of two lines would be cut
+  // at a fixed 35 points.
+  double height = std::max(35.0, fitted.height + 15);
   cell->setFrame({20, 5, width, height});
   return cell;
 }

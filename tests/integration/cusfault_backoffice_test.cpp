@@ -123,7 +123,7 @@ TEST_F(CusfaultBackOfficeTest, AcceptFeedbackAndCloseOutShowInTheDetailAndTheSto
   ASSERT_TRUE(detail->notNullProperties);
   EXPECT_EQ(*detail->notNullProperties,
             (std::vector<std::string>{"equipment", "oltName", "oltIp", "onuSN", "userSide_ODB_addr",
-                                      "jJX_USER_SIDE_PORT", "circuit_speed"}));
+                                      "jJX_USER_SIDE_PORT", "voip_password", "circuit_speed"}));
   ASSERT_TRUE(detail->actionListArray);
   std::vector<std::string> steps;
   for (const auto& a : *detail->actionListArray) steps.push_back(a->actionType.value_or("?"));
