@@ -526,6 +526,8 @@ void CusfaultRevertVC::refreshMatData() {
   if (!manager_) return;
   for (int kind = 1; kind <= 4; ++kind)
     refreshMatData2(matResultList_[kind - 1], kMaterialSection[kind], kFixedRows[kind], std::to_string(kind));
+  // Rows of one section changed in number: the sections below move too.
+  manager_->reloadData();
 }
 
 void CusfaultRevertVC::refreshMatData2(const std::shared_ptr<MaterialList>& list, int sectionIndex, int fixedRows,

@@ -11,7 +11,15 @@ namespace kiv {
 
 using namespace cusfault;
 
-MaterialDetailVC::MaterialDetailVC() { setTitle("材料详情"); }
+MaterialDetailVC::MaterialDetailVC() {
+  setTitle("材料详情");
+  // The view starts below the navigation bar.
+  setEdgesForExtendedLayout(phone::RectEdge::None);
+}
+
+void MaterialDetailVC::backPressed() {
+  if (auto* nav = navigationController()) nav->popViewController(true);
+}
 
 void MaterialDetailVC::loadView() {
   phone::ViewController::loadView();
@@ -21,7 +29,12 @@ void MaterialDetailVC::loadView() {
   manager_ = std::make_shared<phone::FormTableManager>(table_, this);
   auto save = std::make_shared<phone::BarButtonItem>("保存", phone::BarButtonItemStyle::Bordered);
   save->setTarget(this, &MaterialDetailVC::saveData);
+  save->setTintColor(phone::Color::white());
   navigationItem()->setRightBarButtonItem(save);
+  auto back = std::make_shared<phone::BarButtonItem>("返回", phone::BarButtonItemStyle::Bordered);
+  back->setTintColor(phone::Color::white());
+  back->setTarget(this, &MaterialDetailVC::backPressed);
+  navigationItem()->setLeftBarButtonItem(back);
 
   auto section = manager_->addSection("");
   MaterialVO empty;

@@ -24,6 +24,8 @@ class MaterialDetailVC : public phone::ViewController, public phone::FormTableMa
   const std::shared_ptr<MaterialVO>& materialVO() const { return materialVO_; }
 
   void loadView() override;
+  // Back to the opener; nothing is handed back.
+  void backPressed();
   // "保存".
   void saveData();
   phone::FormTableManager* manager() const { return manager_.get(); }

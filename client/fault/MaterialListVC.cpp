@@ -10,7 +10,15 @@ namespace kiv {
 
 using namespace cusfault;
 
-MaterialListVC::MaterialListVC() { setTitle("材料列表"); }
+MaterialListVC::MaterialListVC() {
+  setTitle("材料列表");
+  // The view starts below the navigation bar.
+  setEdgesForExtendedLayout(phone::RectEdge::None);
+}
+
+void MaterialListVC::backPressed() {
+  if (auto* nav = navigationController()) nav->popViewController(true);
+}
 
 void MaterialListVC::initLastVC(const std::shared_ptr<CusfaultRevertVC>& form, const MaterialList& materials, int kind) {
   lastVC_ = phone::WeakRef<CusfaultRevertVC>(form);
@@ -27,7 +35,12 @@ void MaterialListVC::loadView() {
   buildSections();
   editItem_ = std::make_shared<phone::BarButtonItem>("编辑", phone::BarButtonItemStyle::Bordered);
   editItem_->setTarget(this, &MaterialListVC::editPressed);
+  editItem_->setTintColor(phone::Color::white());
   navigationItem()->setRightBarButtonItem(editItem_);
+  auto back = std::make_shared<phone::BarButtonItem>("返回", phone::BarButtonItemStyle::Bordered);
+  back->setTintColor(phone::Color::white());
+  back->setTarget(this, &MaterialListVC::backPressed);
+  navigationItem()->setLeftBarButtonItem(back);
   setEditing(true);
 }
 
@@ -126,7 +139,7 @@ void MaterialListVC::addMaterial(int foundIndex) {
   if (!resultList_) resultList_ = std::make_shared<MaterialList>();
   resultList_->push_back(m);
   chosen_->add(chosenRow(m));
-  manager_->reloadSection(0);
+  manager_->reloadData();
 }
 
 void MaterialListVC::saveData() {

@@ -33,6 +33,8 @@ class MaterialListVC : public phone::ViewController, public MaterialDetailOwner,
   void saveData();
 
   void loadView() override;
+  // Back to the opener; nothing is handed back.
+  void backPressed();
   void setEditing(bool editing);
   bool isEditing() const { return editing_; }
 
