@@ -229,3 +229,21 @@ TEST_F(CusfaultList, APageWithoutBillsSaysSo) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(CusfaultList, SearchingLeavesTheListAsItIs) {
+  showList();
+  size_t asked = testsupport::Json::parse(server->requests())["requests"].size();
+  list->rightControl()->tapSegment(0);
+  ui->settle();
+  ASSERT_TRUE(list->billSearchBar());
+  ui->typeInto(*list->billSearchBar()->textField(), "KF-2026");
+  list->searchBarSearchButtonClicked(*list->billSearchBar());
+  ui->settle();
+  EXPECT_EQ(testsupport::Json::parse(server->requests())["requests"].size(), asked);
+  EXPECT_EQ(list->loadedCount(), 4);
+  snapshot("cusfault_list_search");
+}
+
+}  // namespace
