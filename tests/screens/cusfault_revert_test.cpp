@@ -287,3 +287,58 @@ TEST_F(CusfaultRevert, UnequalTerminalCountsStopTheCloseOut) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(CusfaultRevert, TheMaterialDetailChecksAndSavesTheQuantity) {
+  openForm("CT20261201002", "N");
+  auto chosen = std::make_shared<kiv::MaterialList>();
+  for (const char* id : {"M-FIB-01", "M-STB-01"}) {
+    auto m = std::make_shared<kiv::MaterialVO>();
+    m->materialId = id;
+    m->name = id;
+    m->matAmount = "3";
+    m->unit = "米";
+    m->usedMatNum = "1";
+    chosen->push_back(m);
+  }
+  form->choseSlhMat(chosen, "2");
+  form->refreshMatData();
+  ui->settle();
+  // The second material of kind 2 is row 3 of its section.
+  auto* table = form->manager()->tableView();
+  table->scrollToRow({2, 3}, phone::TableViewScrollPosition::Middle, false);
+  table->userSelectRow({2, 3});
+  ui->settle();
+  auto* detail = ui->visible<kiv::MaterialDetailVC>();
+  ASSERT_TRUE(detail);
+  EXPECT_EQ(detail->materialVO(), (*chosen)[1]);
+  EXPECT_EQ(ui->navigationTitle(), "材料详情");
+  snapshot("cusfault_material_detail");
+  phone::FormRowItem* amount = nullptr;
+  for (const auto& r : detail->manager()->section(0)->rows())
+    if (r->title() == "使用数量") amount = r.get();
+  ASSERT_TRUE(amount);
+  struct Case {
+    std::string value, message;
+  } refused[] = {{"0", "请输入使用数量！"}, {"", "请输入使用数量！"}, {"4", "使用数量不能大于库存数量！"}};
+  for (const auto& c : refused) {
+    amount->setValue(c.value);
+    detail->saveData();
+    ASSERT_TRUE(ui->alert()) << c.value;
+    EXPECT_EQ(ui->alert()->message(), c.message) << c.value;
+    ui->pressAlertButton("确定");
+    EXPECT_EQ((*chosen)[1]->usedMatNum, "1") << c.value;
+  }
+  amount->setValue(std::string("3"));
+  detail->saveData();
+  EXPECT_EQ((*chosen)[1]->usedMatNum, "3");  // the shared record at once
+  ui->tapBackButton();  // the form hears of it 1.5 s later, also after going back
+  ui->wait(1.6);
+  EXPECT_EQ(form->manager()->section(2)->rowAt(3)->title(), "M-STB-01[数量:3]");
+  EXPECT_EQ(form->matResultList(2)->at(1), (*chosen)[1]);
+  ASSERT_TRUE(form->dealWithMat());
+  EXPECT_EQ(form->cusRevertVO().materialStr, "1,,M-FIB-01,1,N,N,,1;1,,M-STB-01,3,N,N,,1;");
+}
+
+}  // namespace
