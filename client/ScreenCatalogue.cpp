@@ -1,11 +1,15 @@
 #include "client/ScreenCatalogue.h"
 
 #include "KivSDK/Photo/PhotoVC/PhotoMainVC.h"
+#include "KivSDK/audio/AudioScreens.h"
 #include "KivSDK/core/ScreenRegistry.h"
 #include "KivSDK/menu/MenuScreens.h"
+#include "KivSDK/sign/SignScreens.h"
 #include "KivSDK/user/UserScreens.h"
-#include "client/workorder/WorkOrderScreens.h"
 #include "client/fault/CusfaultScreens.h"
+#include "client/knowledge/KnowledgeScreens.h"
+#include "client/opening/OpeningScreens.h"
+#include "client/workorder/WorkOrderScreens.h"
 
 namespace kiv {
 
@@ -16,6 +20,10 @@ void registerAllScreens() {
   registerUserScreens();
   registerWorkOrderScreens();
   registerCusfaultScreens();
+  registerSignScreens();
+  registerAudioScreens();
+  registerKnowledgeScreens();
+  registerOpeningScreens();
 }
 
 }  // namespace kiv

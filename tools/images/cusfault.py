@@ -1,5 +1,7 @@
-"""Images of the customer-fault module: the status icons of a list row (33 x 16 points), the
-row's call button in its two states (33 points) and the material rows of the close-out."""
+"""Images of the customer-fault module: the status icons of a list row (33 x 16 points) that no
+other module draws (the hung-up, warning and deadline icons "sys_o2", "sys_o4" and "sys_o5" are
+the opening module's), the row's call button in its two states (33 points) and the material rows
+of the close-out."""
 
 from mkskin import Image, arc, circle, polyline, ring, rounded_rect, segment
 
@@ -17,30 +19,6 @@ def hurry():
     img = badge((240, 140, 30, 255))
     img.shape(segment(33, 8, 33, 18, 5), WHITE)
     img.shape(circle(33, 24, 2.6), WHITE)
-    return img
-
-
-def hung_up():
-    # Hung up: the two bars of a pause on grey.
-    img = badge((128, 128, 136, 255))
-    img.shape(segment(28, 9, 28, 23, 5), WHITE)
-    img.shape(segment(38, 9, 38, 23, 5), WHITE)
-    return img
-
-
-def warning():
-    # Past the warning time: a triangle on amber.
-    img = badge((226, 178, 20, 255))
-    img.shape(polyline([(33, 7), (43, 25), (23, 25), (33, 7)], 3), WHITE)
-    img.shape(segment(33, 13, 33, 19, 2.6), WHITE)
-    return img
-
-
-def overdue():
-    # Past the deadline: a clock on red.
-    img = badge((214, 52, 52, 255))
-    img.shape(ring(33, 16, 9, 3), WHITE)
-    img.shape(polyline([(33, 10), (33, 16), (38, 19)], 2.6), WHITE)
     return img
 
 
@@ -88,9 +66,6 @@ def material(serial):
 def images():
     return {
         "sys_o1@2x.png": hurry(),
-        "sys_o2@2x.png": hung_up(),
-        "sys_o4@2x.png": warning(),
-        "sys_o5@2x.png": overdue(),
         "sys_o7@2x.png": repeated(),
         "sys_o10@2x.png": new_install(),
         "icrecive@2x.png": handset((52, 160, 84, 255)),
