@@ -151,3 +151,35 @@ TEST_F(CusfaultDetail, AClosedOutBillClosesTheDetail) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(CusfaultDetail, FailedQueriesEndInAMessageAndNoOverlay) {
+  auto* detail = openDetail("CT20261201002");
+  ASSERT_TRUE(detail);
+  // The causes answered with a fault: the failure box, then no causes.
+  ASSERT_TRUE(server->control(R"({"code":"codeExtensionWSBO.findCauses_iphone","mode":"fault","times":1})"));
+  menuNames(*detail);
+  choose(*detail, "回单");
+  ASSERT_TRUE(phone::RunLoop::main().runUntil([&] { return ui->alert() != nullptr; }, 20));
+  std::vector<std::string> messages;
+  while (ui->alert()) {
+    messages.push_back(ui->alert()->message());
+    ui->pressAlertButton("确定");
+    ui->settle();
+  }
+  EXPECT_EQ(messages.back(), "没有查询到相应数据！");
+  ui->wait(1.6);
+  EXPECT_FALSE(detail->overlay());
+  EXPECT_FALSE(ui->visible<kiv::CusfaultRevertVC>());
+  // A dealing group without members.
+  ASSERT_TRUE(server->control(
+      R"({"code":"coInterfaceBO.selectAllUserByOrgId_iphone","mode":"reply_fault","times":1})"));
+  menuNames(*detail);
+  choose(*detail, "转派");
+  ASSERT_TRUE(waitFor([&] { return ui->alert() != nullptr; }));
+  EXPECT_EQ(ui->alert()->message(), "未能获取转派成员名单！");
+  EXPECT_FALSE(detail->overlay());
+}
+
+}  // namespace
