@@ -49,16 +49,13 @@ void CusfaultDetailVC::viewDidLoad() {
 void CusfaultDetailVC::viewDidAppear(bool animated) {
   BaseDetailVC::viewDidAppear(animated);
   removeActivityView();
-  if (successFlag_ == 1) {
-    if (auto* nav = navigationController()) {
-      // Popped after this event, so the screen outlives the call.
-      phone::WeakRef<CusfaultDetailVC> self(this);
-      phone::RunLoop::main().post([self] {
-        if (auto* screen = self.get())
-          if (auto* n = screen->navigationController(); n && n->topViewController() == screen) n->popViewController(true);
-      });
-      (void)nav;
-    }
+  if (successFlag_ == 1 && navigationController()) {
+    // Popped after this event, so the screen outlives the call.
+    phone::WeakRef<CusfaultDetailVC> self(this);
+    phone::RunLoop::main().post([self] {
+      if (auto* screen = self.get())
+        if (auto* n = screen->navigationController(); n && n->topViewController() == screen) n->popViewController(true);
+    });
   }
 }
 
