@@ -6,6 +6,7 @@
 #include "KivSDK/menu/MenuScreens.h"
 #include "KivSDK/sign/SignScreens.h"
 #include "KivSDK/user/UserScreens.h"
+#include "client/fault/CusfaultScreens.h"
 #include "client/knowledge/KnowledgeScreens.h"
 #include "client/opening/OpeningScreens.h"
 #include "client/workorder/WorkOrderScreens.h"
@@ -19,6 +20,7 @@ void registerAllScreens() {
   registerMenuScreens();
   registerUserScreens();
   registerWorkOrderScreens();
+  registerCusfaultScreens();
   registerSignScreens();
   registerAudioScreens();
   registerKnowledgeScreens();

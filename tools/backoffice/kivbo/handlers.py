@@ -194,6 +194,11 @@ from . import bills  # noqa: E402
 
 bills.install(registry)
 
+# The customer-fault bills (cusfault.py).
+from . import cusfault  # noqa: E402
+
+cusfault.install(registry)
+
 # The service-opening bills (opening.py).
 from . import opening  # noqa: E402
 
