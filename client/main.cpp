@@ -28,6 +28,10 @@
 #include "platform/present/renderer.h"
 #endif
 
+// For the leak checker of the sanitizer builds: fontconfig, under pango,
+// keeps its caches for the life of the process.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig\n"; }
+
 namespace {
 
 void usage() {
@@ -151,6 +155,8 @@ int main(int argc, char** argv) {
       presenter.run();
       presenter.close();
       app.terminate();
+      app.setDelegate(nullptr);
+      delegate.reset();
       std::printf("window:        closed; the run ended cleanly\n");
       return 0;
     }
@@ -177,6 +183,9 @@ int main(int argc, char** argv) {
   phone::RunLoop::main().runFor(2);
 #endif
   app.terminate();
+  // The screens go while the run loop they used is still there.
+  app.setDelegate(nullptr);
+  delegate.reset();
   std::fflush(stdout);
   return db ? status : 1;
 }

@@ -1,6 +1,13 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds the client and runs it against a fresh data
-# folder (kiv-data/ in the checkout, or $KIV_HOME). --keep reuses the folder.
+# folder (kiv-data/ in the checkout, or $KIV_HOME), with the test back office
+# as its server. --keep reuses the folder; every other argument goes to the
+# client (--scale 1.5, --headless, --screenshot FILE, --open-url URL).
+#
+# Where a display is (DISPLAY or WAYLAND_DISPLAY), the client opens its
+# window on the splash and the login form; closing the window ends the run.
+# Where none is, it runs headless and writes the first screen that settles
+# as kiv-data/first-screen.png.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 KEEP=0
