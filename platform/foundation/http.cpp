@@ -366,6 +366,8 @@ struct HttpConnection::Impl {
   void answerChallenge(const Challenge& challenge);
   void queue(Event event);
   void resetTransfer();
+  // The response as it is reported, with the address that answered.
+  HttpResponse answered(const HttpResponse& response);
   // Marks the connection ended; the returned references keep what it held
   // alive until the caller is done with its last callback.
   struct Held {
@@ -580,6 +582,15 @@ void HttpConnection::Impl::queue(Event event) {
   if (source) source->markReady(this);
 }
 
+HttpResponse HttpConnection::Impl::answered(const HttpResponse& response) {
+  HttpResponse out = response;
+  char* effective = nullptr;
+  if (easy && curl_easy_getinfo(easy.get(), CURLINFO_EFFECTIVE_URL, &effective) == CURLE_OK && effective)
+    out.url = effective;
+  else out.url = request.url;
+  return out;
+}
+
 void HttpConnection::Impl::resetTransfer() {
   reader.reset();
   responseQueued = false;
@@ -602,7 +613,7 @@ size_t HttpConnection::Impl::onHeader(const char* data, size_t size) {
     discardingBody = true;
     return size;
   }
-  queue(Event{Event::kResponse, response, {}, {}, {}});
+  queue(Event{Event::kResponse, answered(response), {}, {}, {}});
   responseQueued = true;
   return size;
 }
@@ -611,7 +622,7 @@ size_t HttpConnection::Impl::onBody(const char* data, size_t size) {
   if (!responseQueued) {
     if (discardingBody || !reader.any()) return size;
     // A held answer (a redirect curl did not follow after all) is the final one.
-    queue(Event{Event::kResponse, reader.current(), {}, {}, {}});
+    queue(Event{Event::kResponse, answered(reader.current()), {}, {}, {}});
     responseQueued = true;
   }
   if (size > request.maxBodyBytes - std::min(bodyBytes, request.maxBodyBytes)) {
@@ -642,7 +653,7 @@ void HttpConnection::Impl::onDone(CURLcode rc) {
       queue(Event{Event::kChallenge, {}, {}, {}, *challenge});
       return;
     }
-    queue(Event{Event::kResponse, reader.current(), {}, {}, {}});
+    queue(Event{Event::kResponse, answered(reader.current()), {}, {}, {}});
     responseQueued = true;
   }
   queue(Event{Event::kFinish, {}, {}, {}, {}});
@@ -798,9 +809,19 @@ size_t syncBodyCallback(char* data, size_t size, size_t count, void* userp) {
 
 }  // namespace
 
-std::optional<std::string> HttpConnection::sendSynchronous(const HttpRequest& request, HttpResponse* response,
+std::optional<std::string> HttpConnection::sendSynchronous(const HttpRequest& given, HttpResponse* response,
                                                            HttpError* error) {
   ensureCurl();
+  // The caller's thread is blocked meanwhile: the wait is always bounded.
+  // (The request is copied only then: its body may be large.)
+  HttpRequest bounded;
+  const HttpRequest* use = &given;
+  if (!(given.totalTimeout > 0) || !std::isfinite(given.totalTimeout)) {
+    bounded = given;
+    bounded.totalTimeout = kHttpBlockingDefaultTimeout;
+    use = &bounded;
+  }
+  const HttpRequest& request = *use;
   auto fail = [error](HttpError e) -> std::optional<std::string> {
     if (error) *error = std::move(e);
     return std::nullopt;
@@ -822,7 +843,12 @@ std::optional<std::string> HttpConnection::sendSynchronous(const HttpRequest& re
   CURLcode rc = curl_easy_perform(handle);
   if (rc != CURLE_OK) return fail(errorFor(rc, errorBuffer, transfer.tooLarge, request.maxBodyBytes));
   if (!transfer.reader.any()) return fail(makeError(kHttpErrorUnknown, "The server sent no HTTP answer."));
-  if (response) *response = transfer.reader.current();
+  if (response) {
+    *response = transfer.reader.current();
+    char* effective = nullptr;
+    if (curl_easy_getinfo(handle, CURLINFO_EFFECTIVE_URL, &effective) == CURLE_OK && effective) response->url = effective;
+    else response->url = request.url;
+  }
   return std::move(transfer.body);
 }
 

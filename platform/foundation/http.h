@@ -37,6 +37,9 @@ struct HttpError {
   std::string description;
 };
 
+// The longest a blocking send waits when its request names no limit.
+constexpr double kHttpBlockingDefaultTimeout = 60;
+
 struct HttpRequest {
   std::string url;
   std::string method = "POST";
@@ -52,6 +55,8 @@ struct HttpRequest {
 
 struct HttpResponse {
   int status = 0;
+  // The address that answered (the last one, when redirects were followed).
+  std::string url;
   HttpHeaders headers;  // names as the server wrote them
   // The first value of a header, compared without case.
   std::optional<std::string> header(const std::string& name) const;
@@ -96,7 +101,10 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
   const HttpRequest& request() const;
 
   // Sends and waits for the whole answer. Nothing on failure (`error` says
-  // which); an HTTP error status is an answer, not a failure.
+  // which); an HTTP error status is an answer, not a failure. The wait always
+  // ends: after the request's own totalTimeout (given per call), or after
+  // kHttpBlockingDefaultTimeout when that is not a positive number (the
+  // asynchronous form takes such a value as "no limit").
   static std::optional<std::string> sendSynchronous(const HttpRequest& request, HttpResponse* response = nullptr,
                                                     HttpError* error = nullptr);
 

@@ -538,6 +538,8 @@ TEST_F(HttpTest, RedirectsAreFollowedOnlyWhenAskedAndNeverForPost) {
     if (k.status == 302) {
       EXPECT_EQ(recorder->response.header("Location"), "/to");
     }
+    // The address that answered.
+    EXPECT_EQ(recorder->response.url, server.url(k.status == 302 ? "/from" : "/to"));
     EXPECT_EQ(server.requestCount() - before, k.requests);
   }
 }
@@ -684,3 +686,25 @@ TEST(HttpResolveTest, FirstIPv4AddressOfAName) {
 }
 
 }  // namespace
+
+// The blocking send's time-out is the request's own: the same slow answer is
+// waited for by one call and given up on by the next.
+TEST_F(HttpTest, BlockingSendTimeOutIsGivenPerCall) {
+  for (double limit : {5.0, 0.1}) {
+    SCOPED_TRACE(limit);
+    HttpTestReply slow = HttpTestReply::text(200, "late");
+    slow.delayMs = 300;
+    server.enqueue(slow);
+    HttpRequest r = request("/slow", "POST");
+    r.body = "x";
+    r.totalTimeout = limit;
+    HttpError error;
+    auto answer = HttpConnection::sendSynchronous(r, nullptr, &error);
+    if (limit > 1) {
+      EXPECT_EQ(answer, "late");
+    } else {
+      EXPECT_FALSE(answer);
+      EXPECT_EQ(error.code, phone::kHttpErrorTimedOut);
+    }
+  }
+}

@@ -29,6 +29,7 @@ from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 from urllib.parse import parse_qs, urlsplit
 
 from . import accounts, handlers, misbehaviour, protocol, refdata, upload
+from . import webpages
 
 HERE = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 DEFAULT_PATH = "/kiv/services/KivService"
@@ -69,6 +70,7 @@ class BackOffice:
         # Routes other than the control endpoint: (method, path) -> fn(office, http, body).
         self.routes = {("POST", path): BackOffice._soap,
                        ("POST", upload_path): upload.serve}
+        self.routes.update(webpages.routes())
         self.stopping = threading.Event()
         self._requests = []
         self._seq = 0
