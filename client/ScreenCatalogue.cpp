@@ -2,6 +2,8 @@
 
 #include "KivSDK/core/ScreenRegistry.h"
 #include "KivSDK/menu/MenuScreens.h"
+#include "KivSDK/setting/SettingScreens.h"
+#include "KivSDK/system/SystemScreens.h"
 #include "KivSDK/user/UserScreens.h"
 
 namespace kiv {
@@ -10,6 +12,8 @@ void registerAllScreens() {
   // One line per area: register<Area>Screens();
   registerMenuScreens();
   registerUserScreens();
+  registerSettingScreens();
+  registerSystemScreens();
 }
 
 }  // namespace kiv
