@@ -45,9 +45,12 @@ void DataUpdateVC::viewDidLoad() {
 }
 
 void DataUpdateVC::putRefreshButton() {
-  auto refresh = std::make_shared<phone::BarButtonItem>(phone::BarButtonSystemItem::Refresh);
-  refresh->setTarget(this, &DataUpdateVC::updateAllPressed);
-  navigationItem()->setRightBarButtonItem(refresh);
+  // The refresh item, drawn white so that it shows on the skinned bar.
+  auto button = std::make_shared<phone::Button>(phone::ButtonType::Custom, phone::Rect{0, 0, 32, 32});
+  button->setImage(phone::Image::named("dataupdate_refresh"));
+  button->addTarget(this, &DataUpdateVC::updateAllPressed, phone::ControlEvents::TouchUpInside);
+  refreshButton_ = button;
+  navigationItem()->setRightBarButtonItem(std::make_shared<phone::BarButtonItem>(button));
 }
 
 std::shared_ptr<VersionModel> DataUpdateVC::recordAt(int row) const {

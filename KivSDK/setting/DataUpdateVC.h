@@ -24,6 +24,7 @@ class DataUpdateVC : public TableBaseVC {
   const char* className() const override { return "DataUpdateVC"; }
 
   void viewDidLoad() override;
+  int numberOfRows(phone::TableView& table, int section) override { return int(rows_.size()); }
   std::shared_ptr<phone::TableViewCell> cellForRow(phone::TableView& table, phone::IndexPath indexPath) override;
 
   // One set; ignored while a refresh runs, so no step of it is lost.
@@ -43,6 +44,8 @@ class DataUpdateVC : public TableBaseVC {
   // The rows whose last refresh failed.
   const std::set<int>& failedRows() const { return failed_; }
   phone::ActivityOverlay* overlay() const { return overlay_.get(); }
+  // The refresh button of the navigation bar (while no refresh-all runs).
+  phone::Button* refreshButton() const { return refreshButton_.get(); }
 
   // "prefix" + name + "...".
   static std::string progressText(const std::string& prefixKey, const std::shared_ptr<VersionModel>& record);
@@ -57,6 +60,7 @@ class DataUpdateVC : public TableBaseVC {
   int selectRow_ = -1;
   bool updateAll_ = false;
   std::shared_ptr<phone::ActivityOverlay> overlay_;
+  std::shared_ptr<phone::Button> refreshButton_;
 };
 
 }  // namespace kiv

@@ -18,6 +18,17 @@ def data_update_icon():
     return img
 
 
+def refresh_button():
+    """The refresh button of the navigation bar: a white circular arrow on nothing
+    (24 x 24 points)."""
+    w = h = 48
+    img = Image(w, h)
+    img.shape(arc(24, 24, 16, 5, -150, 120), WHITE)
+    # the head: a chevron at the arc's end (120 degrees), along its direction
+    img.shape(polyline([(21.6, 13.8), (11.7, 12.6), (15.6, 3.4)], 5), WHITE)
+    return img
+
+
 def background():
     """The settings table's page: a pale blue-grey gradient (320 x 568 points)."""
     img = Image(640, 1136)
@@ -44,6 +55,7 @@ def images():
     return {
         "dataupdate_list_icon@2x.png": data_update_icon(),
         "background@2x.png": background(),
+        "dataupdate_refresh@2x.png": refresh_button(),
         "kuang@2x.png": frame(True),
         "unselected_kuang@2x.png": frame(False),
     }
