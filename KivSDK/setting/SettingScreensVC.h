@@ -98,6 +98,7 @@ class IndexModelSelectVC : public TableBaseVC {
  public:
   const char* className() const override { return "IndexModelSelectVC"; }
   void viewDidLoad() override;
+  int numberOfRows(phone::TableView& table, int section) override { return int(menus_.size()); }
   std::shared_ptr<phone::TableViewCell> cellForRow(phone::TableView& table, phone::IndexPath indexPath) override;
   void didSelectRow(phone::TableView& table, phone::IndexPath indexPath) override;
   void createRightBarItemView() override;
