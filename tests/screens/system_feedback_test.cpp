@@ -84,7 +84,9 @@ TEST_F(Feedback, ARefusedOrFailedRemarkSaysSoAndTheScreenStaysWithIt) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    if (*c.rule) ASSERT_TRUE(server->control(c.rule));
+    if (*c.rule) {
+      ASSERT_TRUE(server->control(c.rule));
+    }
     auto* screen = open();
     submit(*screen, c.remark);
     ASSERT_TRUE(ui->alert());

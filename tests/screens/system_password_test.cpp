@@ -20,9 +20,15 @@ class Password : public SettingsScreens {
     s.oldField()->setText("");
     s.newField()->setText("");
     s.confirmField()->setText("");
-    if (!oldP.empty()) ASSERT_TRUE(ui->typeInto(*s.oldField(), oldP));
-    if (!newP.empty()) ASSERT_TRUE(ui->typeInto(*s.newField(), newP));
-    if (!confirm.empty()) ASSERT_TRUE(ui->typeInto(*s.confirmField(), confirm));
+    if (!oldP.empty()) {
+      ASSERT_TRUE(ui->typeInto(*s.oldField(), oldP));
+    }
+    if (!newP.empty()) {
+      ASSERT_TRUE(ui->typeInto(*s.newField(), newP));
+    }
+    if (!confirm.empty()) {
+      ASSERT_TRUE(ui->typeInto(*s.confirmField(), confirm));
+    }
   }
   // Taps the button and waits until the request has its outcome.
   void change(kiv::SystemPasswordVC& s) {
@@ -118,7 +124,9 @@ TEST_F(Password, ARefusalOrAFailureIsToldOnceAndTheScreenStays) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    if (*c.rule) ASSERT_TRUE(server->control(c.rule));
+    if (*c.rule) {
+      ASSERT_TRUE(server->control(c.rule));
+    }
     auto* screen = open();
     fill(*screen, "not-the-password", kNewPassword, kNewPassword);
     change(*screen);
