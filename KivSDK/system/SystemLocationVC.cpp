@@ -5,6 +5,7 @@
 
 #include "KivSDK/core/Global.h"
 #include "KivSDK/core/UIMessageShow.h"
+#include "KivSDK/skin/SkinEngine.h"
 #include "platform/foundation/date.h"
 
 namespace kiv {
@@ -24,7 +25,13 @@ std::shared_ptr<phone::Label> SystemLocationVC::label(double x, double y, double
   l->setBackgroundColor(phone::Color::clear());
   l->setText(text);
   view()->addSubview(l);
+  labels_.push_back(l);
   return l;
+}
+
+void SystemLocationVC::updateOtherView() {
+  auto color = SkinEngine::sharedSkinEngine()->getFontColor().value_or(phone::Color::white());
+  for (const auto& l : labels_) l->setTextColor(color);
 }
 
 void SystemLocationVC::viewDidLoad() {

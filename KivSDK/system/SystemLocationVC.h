@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "KivSDK/core/BaseVC.h"
 #include "KivSDK/system/GpsLocation.h"
@@ -16,6 +17,9 @@ class SystemLocationVC : public BaseVC, public GpsLocationProtocol {
   void viewDidLoad() override;
   void viewWillAppear(bool animated) override;
   void viewDidUnload() override;
+  // The labels take the skin's text colour (white where it names none), so
+  // they read on the skin's background.
+  void updateOtherView() override;
 
   void locationResult(const LocationCoordinate& coordinate) override {}
   void locationAllResult(const phone::LocationFix& location) override;
@@ -36,6 +40,7 @@ class SystemLocationVC : public BaseVC, public GpsLocationProtocol {
  private:
   std::shared_ptr<phone::Label> label(double x, double y, double w, const std::string& text);
   std::unique_ptr<GpsLocation> gps_;
+  std::vector<std::shared_ptr<phone::Label>> labels_;
   std::shared_ptr<phone::Label> state_, latitude_, longitude_, height_, precision_, time_, speed_;
 };
 
