@@ -1,7 +1,9 @@
-"""The settings screens: the row icon of the manual refresh, the settings table's
-background, and the frames of the chosen and the other skins."""
+"""The settings and system screens: the row icon of the manual refresh, the settings
+table's background, the frames of the chosen and the other skins, and the icons of the
+system menu's squares ("icon_<name>", 78 x 78 points: a coloured rounded square with a
+white sign, as the home grid draws its own)."""
 
-from mkskin import Image, WHITE, arc, mix, outline, polyline, rounded_rect
+from mkskin import Image, WHITE, arc, circle, mix, outline, polyline, ring, rounded_rect, segment
 
 BLUE = (46, 112, 196)
 LIGHT = (196, 204, 214)
@@ -51,8 +53,74 @@ def frame(chosen):
     return img
 
 
+ICON = 156  # 78 points at 2x
+
+
+def square_icon(sign, colour):
+    img = Image(ICON, ICON)
+    body = rounded_rect(6, 6, ICON - 6, ICON - 6, 25)
+    img.shape(body, colour)
+    img.shape(lambda x, y: max(body(x, y), y - ICON / 2.0), mix(colour, WHITE, 0.12))
+    for shape in sign(lambda v: v * ICON):
+        img.shape(shape, WHITE)
+    return img
+
+
+# Signs in a unit square, scaled by u.
+def sign_setting(u):
+    # three sliders
+    out = []
+    for y, knob in ((.32, .62), (.5, .38), (.68, .55)):
+        out.append(segment(u(.25), u(y), u(.75), u(y), u(.05)))
+        out.append(circle(u(knob), u(y), u(.07)))
+    return out
+
+
+def sign_dataupdate(u):
+    return [arc(u(.5), u(.5), u(.22), u(.08), -150, 120),
+            polyline([(u(.49), u(.39)), (u(.33), u(.35)), (u(.39), u(.2))], u(.08))]
+
+
+def sign_location(u):
+    # a pin: a ring on a point
+    return [ring(u(.5), u(.4), u(.14), u(.09)), polyline([(u(.37), u(.48)), (u(.5), u(.78)), (u(.63), u(.48))], u(.08))]
+
+
+def sign_logupload(u):
+    return [segment(u(.5), u(.64), u(.5), u(.26), u(.09)), polyline([(u(.34), u(.42)), (u(.5), u(.26)), (u(.66), u(.42))], u(.09)),
+            segment(u(.28), u(.76), u(.72), u(.76), u(.08))]
+
+
+def sign_password(u):
+    body = rounded_rect(u(.28), u(.46), u(.72), u(.78), u(.05))
+    return [body, arc(u(.5), u(.46), u(.14), u(.07), 0, 180)]
+
+
+def sign_traffic(u):
+    return [rounded_rect(u(.26), u(.56), u(.36), u(.76), u(.02)), rounded_rect(u(.45), u(.4), u(.55), u(.76), u(.02)),
+            rounded_rect(u(.64), u(.26), u(.74), u(.76), u(.02))]
+
+
+def sign_feedback(u):
+    bubble = rounded_rect(u(.22), u(.26), u(.78), u(.62), u(.08))
+    return [lambda x, y: abs(bubble(x, y) + u(.035)) - u(.035), polyline([(u(.36), u(.6)), (u(.32), u(.76)), (u(.5), u(.62))], u(.06)),
+            circle(u(.37), u(.44), u(.04)), circle(u(.5), u(.44), u(.04)), circle(u(.63), u(.44), u(.04))]
+
+
+SYSTEM_ICONS = {
+    "icon_setting": (sign_setting, (96, 110, 130)),
+    "icon_dataupdate": (sign_dataupdate, (46, 112, 196)),
+    "icon_location": (sign_location, (214, 69, 65)),
+    "icon_logupload": (sign_logupload, (39, 166, 99)),
+    "icon_password": (sign_password, (230, 150, 34)),
+    "icon_traffic": (sign_traffic, (22, 160, 160)),
+    "icon_feedback": (sign_feedback, (125, 86, 178)),
+}
+
+
 def images():
-    return {
+    out = {name + "@2x.png": square_icon(sign, colour) for name, (sign, colour) in SYSTEM_ICONS.items()}
+    return out | {
         "dataupdate_list_icon@2x.png": data_update_icon(),
         "background@2x.png": background(),
         "dataupdate_refresh@2x.png": refresh_button(),
