@@ -1,5 +1,6 @@
 #include "KivSDK/system/WebViewVC.h"
 
+#include "KivSDK/Utility/CommonUtil.h"
 #include "KivSDK/log/LogUtil.h"
 #include "KivSDK/menu/MenuModel.h"
 #include "platform/ui/tab_bar_controller.h"
@@ -17,7 +18,9 @@ void WebViewVC::initData(const ScreenInput& input) {
 void WebViewVC::loadView() {
   BaseVC::loadView();
   phone::View* v = view();
-  double height = v->frame().height() - 44;
+  // Below the navigation bar (which the status bar joins from 7.0 on, as
+  // the table screens count it) and above a visible tab bar.
+  double height = v->frame().height() - (CommonUtil::systemVersion() >= 7.0 ? 64 : 44);
   if (auto* tabs = tabBarController(); tabs && !tabs->isTabBarHidden()) height -= 49;
   webView_ = std::make_shared<phone::WebView>(phone::Rect{0, 0, v->frame().width(), height});
   webView_->setBackgroundColor(phone::Color::white());
