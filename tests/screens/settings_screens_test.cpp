@@ -53,7 +53,17 @@ TEST_F(Settings, RootListsItsGroupsAndClosesTheWayItWasOpened) {
   for (int s = 4; s < 7; ++s) EXPECT_FALSE(root->titleForHeader(*table, s)) << s;
   EXPECT_EQ(kiv::SettingMainVC::versionText(), "v1.0");
   snapshot("settings_root");
-  EXPECT_TRUE(ui->isShown("v1.0") || root->sections()[6].itemArray[0].cellType == "version");
+  // The version row, at the bottom, shows the package's version.
+  table->scrollToRow(phone::IndexPath::forRow(0, 6), phone::TableViewScrollPosition::Bottom, false);
+  ui->settle();
+  auto* versionCell = table->cellForRow(phone::IndexPath::forRow(0, 6));
+  ASSERT_TRUE(versionCell);
+  auto* version = ui->findLabel("v1.0", versionCell);
+  ASSERT_TRUE(version);
+  EXPECT_EQ(version->tag(), 99);
+  snapshot("settings_root_bottom");
+  table->scrollToRow(phone::IndexPath::forRow(0, 0), phone::TableViewScrollPosition::Top, false);
+  ui->settle();
 
   // A row opens its screen, titled with the row's caption.
   ASSERT_TRUE(ui->selectRow(*table, phone::IndexPath::forRow(1, 0)));
