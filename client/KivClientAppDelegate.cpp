@@ -7,6 +7,7 @@
 #include "KivSDK/core/Global.h"
 #include "KivSDK/core/UIMessageShow.h"
 #include "KivSDK/log/LogUtil.h"
+#include "client/workorder/WorkOrderClasses.h"
 #include "KivSDK/user/RootVC.h"
 #include "KivSDK/user/UserModel.h"
 #include "platform/foundation/user_defaults.h"
@@ -125,6 +126,7 @@ bool KivClientAppDelegate::didFinishLaunching(phone::Application& app, const pho
     config.initDatabase(kInternalVersion);
     config.updateVersion(kInternalVersion);
   }
+  registerWorkOrderClasses();
   comService_ = std::make_unique<CommonServices>();
   comService_->startServices();
   // New-version notices reach the application here, delivered on the run loop.

@@ -1,19 +1,31 @@
 #include "client/ScreenCatalogue.h"
 
+#include "KivSDK/Photo/PhotoVC/PhotoMainVC.h"
+#include "KivSDK/audio/AudioScreens.h"
 #include "KivSDK/core/ScreenRegistry.h"
 #include "KivSDK/menu/MenuScreens.h"
 #include "KivSDK/setting/SettingScreens.h"
 #include "KivSDK/system/SystemScreens.h"
+#include "KivSDK/sign/SignScreens.h"
 #include "KivSDK/user/UserScreens.h"
+#include "client/knowledge/KnowledgeScreens.h"
+#include "client/opening/OpeningScreens.h"
+#include "client/workorder/WorkOrderScreens.h"
 
 namespace kiv {
 
 void registerAllScreens() {
   // One line per area: register<Area>Screens();
+  registerPhotoScreens();
   registerMenuScreens();
   registerUserScreens();
   registerSettingScreens();
   registerSystemScreens();
+  registerWorkOrderScreens();
+  registerSignScreens();
+  registerAudioScreens();
+  registerKnowledgeScreens();
+  registerOpeningScreens();
 }
 
 }  // namespace kiv

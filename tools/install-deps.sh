@@ -6,6 +6,8 @@ set -euo pipefail
 PACKAGES=(
   # toolchain
   g++ cmake ninja-build pkg-config python3 git
+  # the second compiler of CI's sanitizer builds, with its sanitizer runtime
+  clang libclang-rt-dev
   # the client's libraries
   libsqlite3-dev libxml2-dev zlib1g-dev libcurl4-openssl-dev libssl-dev uuid-dev
   # the credential store (libsecret), and its tests' private Secret Service:

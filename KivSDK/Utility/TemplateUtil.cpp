@@ -12,7 +12,7 @@ void appendMembers(std::string& out, const Value::Map& map);
 
 void appendValue(std::string& out, const Value& value, const std::string& key) {
   if (value.isText()) {
-    out += "<" + key + ">" + xml::escape(value.text()) + "</" + key + ">";
+    out += "<" + key + ">" + xml::xmlText(value.text()) + "</" + key + ">";
   } else if (value.isMap()) {
     out += TemplateUtil::formatXmlWidthDictionary(value.map(), key);
   } else if (value.isList()) {
@@ -26,7 +26,7 @@ void appendMembers(std::string& out, const Value::Map& map) {
 }  // namespace
 
 std::string TemplateUtil::formatXmlWidthString(const std::string& text, const std::string& key) {
-  return "<" + key + ">" + xml::escape(text) + "</" + key + ">";
+  return "<" + key + ">" + xml::xmlText(text) + "</" + key + ">";
 }
 
 std::string TemplateUtil::formatXmlWidthDictionary(const Value::Map& map, const std::string& key) {
@@ -41,7 +41,7 @@ std::string TemplateUtil::formatXmlWidthArray(const Value::List& list, const std
   for (const auto& item : list) {
     out += "<" + key + ">";
     if (item.isMap()) appendMembers(out, item.map());
-    else out += xml::escape(item.text());
+    else out += xml::xmlText(item.text());
     out += "</" + key + ">";
   }
   return out;
@@ -74,7 +74,7 @@ std::string TemplateUtil::xmlReplaceWithData(const Value::Map& data, const std::
       else if (it != data.end() && it->second.isMap()) out += formatXmlWidthDictionary(it->second.map(), it->first);
     } else {
       auto it = data.find(key);
-      if (it != data.end() && it->second.isText()) xml::appendEscaped(out, it->second.text());
+      if (it != data.end() && it->second.isText()) xml::appendXmlText(out, it->second.text());
     }
   }
   return out;

@@ -2,7 +2,9 @@
 // "{{#key}}" the element text of a list or map under key. Each placeholder is
 // replaced once, in one pass; what a value brings in is never scanned again,
 // so a typed "{{x}}" reaches the back office as typed. A placeholder that no
-// value fills is removed; a brace pair across a line break stays.
+// value fills is removed; a brace pair across a line break stays. Values are
+// written as XML 1.0 can carry them (xml::appendXmlText): invalid UTF-8
+// becomes U+FFFD, forbidden control characters are dropped.
 #pragma once
 
 #include <string>

@@ -18,6 +18,7 @@ void ResponseParser::parserXmlWithDoc(const xml::Document* doc) {
 
 void ResponseParser::parserHeaderNode(xmlNodePtr header) {
   if (!header) return;
+  header_ = true;
   if (auto t = xml::childText(header, "Time")) time_ = t;
   if (auto s = xml::childText(header, "ServCode")) servCode_ = s;
   if (xmlNodePtr fault = xml::lastChild(header, "Fault")) {

@@ -56,12 +56,18 @@ class ResponseParser {
   void setFault(std::shared_ptr<ResponseFaultModel> f) { fault_ = std::move(f); }
   // True when the header carried a Fault element.
   bool hasHeaderFault() const { return headerFault_; }
+  // True when the text held a reply document: a "/Root/Header" was found.
+  bool hasHeader() const { return header_; }
+  // A reply document whose header carries no fault: what a fetch that the
+  // back office answered looks like (an empty list included).
+  bool isAnsweredReply() const { return header_ && !headerFault_; }
 
  private:
   std::optional<std::string> time_;
   std::optional<std::string> servCode_;
   std::shared_ptr<ResponseFaultModel> fault_;
   bool headerFault_ = false;
+  bool header_ = false;
 };
 
 }  // namespace kiv

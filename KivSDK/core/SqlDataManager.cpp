@@ -134,12 +134,12 @@ bool SqlDataManager::isIdentifier(const std::string& name) {
   return true;
 }
 
-bool SqlDataManager::fail(const std::string& what) {
+bool SqlDataManager::fail(const std::string& what, bool log) {
   hadError_ = true;
   if (inTransaction_) transactionFailed_ = true;
   lastErrorCode_ = db_ ? sqlite3_errcode(db_) : SQLITE_MISUSE;
   lastErrorMessage_ = what.empty() ? (db_ ? sqlite3_errmsg(db_) : "database not open") : what;
-  LogUtil::error(sqlError(lastErrorCode_, lastErrorMessage_));
+  if (log) LogUtil::error(sqlError(lastErrorCode_, lastErrorMessage_));
   return false;
 }
 
@@ -201,17 +201,17 @@ bool SqlDataManager::execute(const std::string& sql, const std::vector<std::stri
 
 std::optional<std::vector<Row>> SqlDataManager::query(const std::string& sql, const std::vector<std::string>& params) {
   if (!db_) {
-    fail("database not open");
+    fail("database not open", false);
     return std::nullopt;
   }
   sqlite3_stmt* stmt = prepare(sql);
   if (!stmt) {
-    fail("");
+    fail("", false);
     return std::nullopt;
   }
   ResetOnExit guard{stmt};
   if (!bindAll(stmt, params)) {
-    fail("");
+    fail("", false);
     return std::nullopt;
   }
   std::vector<Row> rows;
@@ -228,7 +228,7 @@ std::optional<std::vector<Row>> SqlDataManager::query(const std::string& sql, co
     rows.push_back(std::move(row));
   }
   if (rc != SQLITE_DONE) {
-    fail("");
+    fail("", false);
     return std::nullopt;
   }
   succeed();

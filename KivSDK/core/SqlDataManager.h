@@ -83,7 +83,9 @@ class SqlDataManager {
 
  private:
   sqlite3_stmt* prepare(const std::string& sql);
-  bool fail(const std::string& what);
+  // Records the failure; `log` writes the "sql error" entry (the writes do,
+  // a failed read is left to its caller, who logs it at debug level).
+  bool fail(const std::string& what, bool log = true);
   void succeed();
   bool run(sqlite3_stmt* stmt);
 

@@ -64,8 +64,9 @@ bool CallbackBO::invokeServerHandler(const SoapResult& reply) {
   const std::string* text = referenceSetReply(reply);
   if (!text || !dao_) return false;
   auto parser = ResponseParser::parse<CallbackParser>(*text);
-  // The back office refused the request: nothing was fetched.
-  if (parser->hasHeaderFault()) return false;
+  // A header Fault, or a text that holds no reply document (nothing, an
+  // unreadable text, a portal's page): nothing was fetched.
+  if (!parser->isAnsweredReply()) return false;
   if (!parser->callbackItemArray) return true;
   // Nothing stored means the registry is not up to date.
   return replaceTable(*dao_, *parser->callbackItemArray);

@@ -33,6 +33,19 @@ bool DataManager::upgradeData(const std::shared_ptr<VersionModel>& version) {
   return set->upgrade(version, user());
 }
 
+void DataManager::upgradeData(const std::shared_ptr<VersionModel>& version, std::weak_ptr<BODelegate> delegate,
+                              const std::string&) {
+  if (!version) return;
+  std::string name = version->className.value_or("");
+  auto set = ClassRegistry<BaseBO>::create(name);
+  if (!set) {
+    LogUtil::error("no reference-data class named " + name, "data sync");
+    return;
+  }
+  set->setDelegate(std::move(delegate));
+  set->upgrade(version, user());
+}
+
 bool DataManager::upgradeDataWithUserId(const std::string& userId, const std::string& itemId) {
   auto version = versionBO_->getVersionWithUserId(userId, itemId);
   return version ? upgradeData(version) : false;

@@ -28,6 +28,11 @@ class DataManager {
   // and store the set; does not stamp.
   bool upgradeData(const std::shared_ptr<VersionModel>& version);
   bool upgradeDataWithUserId(const std::string& userId, const std::string& itemId);
+  // Like upgradeData(), with the delegate set on the set's object first; the
+  // outcome goes to the delegate only. The sets report through their
+  // delegate alone, so the operation name is kept but not called.
+  void upgradeData(const std::shared_ptr<VersionModel>& version, std::weak_ptr<BODelegate> delegate,
+                   const std::string& action);
   // Writes the set's stamp for the current user (or the shared one).
   void saveOrUpdateVersion(const std::shared_ptr<VersionModel>& version, const std::string& upgradeTime);
   void respondsMessage(const std::string& message);

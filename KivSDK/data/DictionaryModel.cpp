@@ -80,8 +80,9 @@ bool DictionaryBO::callBackHandler(const SoapResult& reply) {
   const std::string* text = referenceSetReply(reply);
   if (!text) return false;
   auto parser = ResponseParser::parse<DictionaryParser>(*text);
-  // The back office refused the request: nothing was fetched.
-  if (parser->hasHeaderFault()) return false;
+  // A header Fault, or a text that holds no reply document (nothing, an
+  // unreadable text, a portal's page): nothing was fetched.
+  if (!parser->isAnsweredReply()) return false;
   if (parser->array.empty()) return true;
   // Nothing stored means the set is not up to date.
   return replaceTable(*dao_, parser->array);

@@ -41,8 +41,9 @@ bool InterfaceBO::callBackHandler(const SoapResult& reply) {
   const std::string* text = referenceSetReply(reply);
   if (!text) return false;
   auto parser = ResponseParser::parse<InterfaceParser>(*text);
-  // A reply whose header carries a fault is a failed fetch.
-  if (parser->hasHeaderFault()) return false;
+  // A header Fault, or a text that holds no reply document (nothing, an
+  // unreadable text, a portal's page): nothing was fetched.
+  if (!parser->isAnsweredReply()) return false;
   if (parser->interfaceArray.empty()) return true;
   // A database that cannot be opened stored nothing: the set is not up to date.
   if (!dao_->open()) return false;

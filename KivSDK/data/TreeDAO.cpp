@@ -1,6 +1,7 @@
 #include "KivSDK/data/TreeDAO.h"
 
 #include <sqlite3.h>
+#include <string.h>
 #include <strings.h>
 
 #include <algorithm>
@@ -31,13 +32,31 @@ struct QueryResult {
   }
 };
 
-// Reading only: a select, the tables and columns it reads, functions and
-// recursive common table expressions. Anything else (writes, PRAGMA, ATTACH,
-// transactions) is refused while the statement is prepared.
-int readOnlyAuthorizer(void*, int action, const char*, const char*, const char*, const char*) {
+// The tables a stored tree may read: those of the reference-data sets and
+// the reference rows shipped with the database. The users (their password
+// check values), their menus, the synchronisation stamps, the traffic
+// totals and SQLite's own tables are not among them.
+constexpr const char* kReferenceTables[] = {
+    "KIV_CL_INTERFACE", "KIV_CL_VERSION_ITEM", "KIV_CL_DIC_ITEM", "KIV_CL_OUTSYSTEM",      "KIV_CL_PARAMETER",
+    "KIV_CL_CALLBACK",  "KIV_CL_SKIN",         "KIV_CL_TREE",     "KIV_CL_ZUR_FAULTCAUSE",
+};
+
+bool isReferenceTable(const char* table, const char* database) {
+  if (!table || (database && strcmp(database, "main") != 0)) return false;
+  for (const char* name : kReferenceTables)
+    if (strcasecmp(name, table) == 0) return true;
+  return false;
+}
+
+// Reading only: a select, the columns it reads of the reference tables,
+// functions and recursive common table expressions. Anything else (writes,
+// PRAGMA, ATTACH, transactions, any other table) is refused while the
+// statement is prepared.
+int readOnlyAuthorizer(void*, int action, const char* table, const char*, const char* database, const char*) {
   switch (action) {
-    case SQLITE_SELECT:
     case SQLITE_READ:
+      return isReferenceTable(table, database) ? SQLITE_OK : SQLITE_DENY;
+    case SQLITE_SELECT:
     case SQLITE_FUNCTION:
     case SQLITE_RECURSIVE:
       return SQLITE_OK;

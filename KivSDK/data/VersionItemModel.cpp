@@ -97,6 +97,22 @@ std::shared_ptr<BaseModel> VersionItemDAO::loadModel(const Row& row) const {
   return m;
 }
 
+std::shared_ptr<VersionItemModel> VersionItemDAO::getData(const std::string&, const std::string& itemId) {
+  auto rows = queryModels("SELECT * FROM KIV_CL_VERSION_ITEM WHERE itemId = ?", {itemId});
+  auto items = as<VersionItemModel>(rows);
+  return items.empty() ? nullptr : items.front();
+}
+
+std::shared_ptr<VersionItemModel> VersionModel::loadVersionItem() const {
+  auto item = std::make_shared<VersionItemModel>();
+  item->itemId = itemId;
+  item->isPrivate = isPrivate;
+  item->className = className;
+  item->isSystem = isSystem;
+  item->itemName = itemName;
+  return item;
+}
+
 void VersionItemParser::parserBodyNode(xmlNodePtr body) {
   ResponseParser::parserBodyNode(body);
   if (!body) return;
@@ -124,7 +140,9 @@ bool VersionItemBO::upgrade(const std::shared_ptr<VersionModel>& version, const 
 
 bool VersionItemBO::invokeServerHandler(const std::string& reply) {
   auto parser = ResponseParser::parse<VersionItemParser>(reply);
-  if (parser->hasHeaderFault()) return false;
+  // A header Fault, or a text that holds no reply document (nothing, an
+  // unreadable text, a portal's page): nothing was fetched.
+  if (!parser->isAnsweredReply()) return false;
   if (!parser->versionItemArray || parser->versionItemArray->empty()) return true;
   if (!dao_->open()) return false;
   VersionBO versions;
@@ -151,6 +169,10 @@ std::optional<std::vector<std::shared_ptr<VersionItemModel>>> VersionItemBO::get
   dao_->close();
   if (!all) return std::nullopt;
   return BaseDAO::as<VersionItemModel>(all);
+}
+
+std::shared_ptr<VersionItemModel> VersionItemBO::getVersion(const std::string& userId, const std::string& itemId) {
+  return withOpen(*dao_, [&] { return dao_->getData(userId, itemId); }, std::shared_ptr<VersionItemModel>());
 }
 
 }  // namespace kiv

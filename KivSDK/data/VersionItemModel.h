@@ -59,6 +59,9 @@ class VersionItemDAO : public BaseDAO {
  public:
   VersionItemDAO() : BaseDAO("KIV_CL_VERSION_ITEM", "itemId") {}
   std::shared_ptr<BaseModel> loadModel(const Row& row) const override;
+  // The row of the set with that id; nothing when there is none. The table
+  // keeps no user column, so the user id selects nothing further.
+  std::shared_ptr<VersionItemModel> getData(const std::string& userId, const std::string& itemId);
 };
 
 class VersionItemParser : public ResponseParser {
@@ -73,6 +76,9 @@ class VersionItemBO : public TableBO<VersionItemDAO> {
   bool upgrade(const std::shared_ptr<VersionModel>& version, const std::shared_ptr<UserModel>& user) override;
   bool invokeServerHandler(const std::string& reply);
   std::optional<std::vector<std::shared_ptr<VersionItemModel>>> getAllItems();
+  // The set's row read by a user id and a set id (open, read, close);
+  // nothing when there is none or the database cannot be opened.
+  std::shared_ptr<VersionItemModel> getVersion(const std::string& userId, const std::string& itemId);
 
 };
 

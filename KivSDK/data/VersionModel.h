@@ -2,12 +2,15 @@
 // fields of its set.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "KivSDK/core/BaseModel.h"
 
 namespace kiv {
+
+class VersionItemModel;
 
 class VersionModel : public BaseModel {
  public:
@@ -23,6 +26,9 @@ class VersionModel : public BaseModel {
                       {"userId", stringFormat(userId)}};
   }
   std::optional<std::string> mid() const override { return recordId; }
+  // The set's own record made of the joined fields: itemId, isPrivate,
+  // className, isSystem and itemName.
+  std::shared_ptr<VersionItemModel> loadVersionItem() const;
 };
 
 }  // namespace kiv

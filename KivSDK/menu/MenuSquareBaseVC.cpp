@@ -67,8 +67,10 @@ void MenuSquareBaseVC::transformSquareItemData(const std::vector<std::shared_ptr
 void MenuSquareBaseVC::createRightBarItemView() {
   createstaStandardRightBarItemView();
   rightButton_->setTitle(Global::lang("logout"), phone::ControlState::Normal);
-  rightButton_->removeTarget(this);
-  rightButton_->addTarget(static_cast<BaseVC*>(this), &BaseVC::logoutPressed, phone::ControlEvents::TouchUpInside);
+  // Made once and dressed again after each display change: one target only.
+  BaseVC* self = this;
+  rightButton_->removeTarget(self);
+  rightButton_->addTarget(self, &BaseVC::logoutPressed, phone::ControlEvents::TouchUpInside);
 }
 
 void MenuSquareBaseVC::viewWillAppear(bool animated) {

@@ -111,6 +111,13 @@ void SquareBaseVC::updateOtherView() {
   const double pageWidth = scrollView_->frame().width();
   scrollView_->setContentSize({pages * pageWidth, scrollView_->frame().height()});
   pageControl_->setNumberOfPages(pages);
+  // Fewer pages than before (more columns): a grid scrolled past its new
+  // last page would show nothing, so it comes back to that page.
+  if (phone::Point offset = scrollView_->contentOffset(); offset.x > scrollView_->maximumContentOffset().x) {
+    offset.x = scrollView_->maximumContentOffset().x;
+    scrollView_->setContentOffset(offset);
+    pageControl_->updateCurrentPageDisplay();
+  }
   if (n == 0) return;
 
   const int W = int(std::trunc(view()->frame().width()));

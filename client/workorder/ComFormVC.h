@@ -6,10 +6,11 @@
 
 #include "KivSDK/Utility/Value.h"
 #include "client/workorder/BillPagesVC.h"
+#include "client/workorder/CommonService.h"
 
 namespace kiv {
 
-class ComFormVC : public BillPagesVC {
+class ComFormVC : public BillPagesVC, public CommonServiceTarget {
  public:
   ComFormVC();
   const char* className() const override { return "ComFormVC"; }
@@ -21,7 +22,7 @@ class ComFormVC : public BillPagesVC {
   // ----- hooks -----
   virtual void saveBtnPress() {}
   // The reply of the form's one action.
-  virtual void callback(bool success, const Value::Map& dataMap) {}
+  void callback(bool success, const Value::Map& dataMap) override {}
 
  private:
   bool laidOut_ = false;

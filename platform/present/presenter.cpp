@@ -24,19 +24,6 @@ double realNow() {
 }
 
 // The scroll view under a point that can move by (dx, dy), nearest first.
-ScrollView* scrollViewAt(Window& w, Point p, double dx, double dy) {
-  View* hit = w.hitTest(p, nullptr);
-  for (View* v = hit; v; v = v->superview()) {
-    auto* sv = dynamic_cast<ScrollView*>(v);
-    if (!sv || !sv->isScrollEnabled()) continue;
-    Point max = sv->maximumContentOffset(), min = sv->minimumContentOffset(), at = sv->contentOffset();
-    bool canX = (dx < 0 && at.x < max.x) || (dx > 0 && at.x > min.x);
-    bool canY = (dy < 0 && at.y < max.y) || (dy > 0 && at.y > min.y);
-    if (canX || canY) return sv;
-  }
-  return nullptr;
-}
-
 constexpr double kWheelStep = 40;  // points per notch
 }  // namespace
 
@@ -95,11 +82,9 @@ void Presenter::Impl::handle(const SDL_Event& e) {
       double dx = -e.wheel.x * flip * kWheelStep, dy = e.wheel.y * flip * kWheelStep;
       // The wheel turned up shows what is above: content moves down (dy > 0).
       Point at = toPoints(e.wheel.mouseX, e.wheel.mouseY);
-      if (ScrollView* sv = scrollViewAt(*w, at, dx, dy)) {
-        Point o = sv->contentOffset(), min = sv->minimumContentOffset(), max = sv->maximumContentOffset();
-        Point to{std::clamp(o.x - dx, min.x, std::max(min.x, max.x)), std::clamp(o.y - dy, min.y, std::max(min.y, max.y))};
-        sv->setContentOffset(to, false);
-      }
+      // With Ctrl held the wheel zooms what can zoom under the pointer.
+      if ((SDL_GetModState() & KMOD_CTRL) && w->zoomWheel(at, e.wheel.y * flip)) return;
+      w->scrollWheel(at, dx, dy);
       return;
     }
     case SDL_TEXTINPUT: {
@@ -310,8 +295,10 @@ void Presenter::postClick(Point p) {
   postMouseButton(p, false);
 }
 
-void Presenter::postWheel(Point p, int dy) {
+void Presenter::postWheel(Point p, int dy, bool ctrl) {
   if (!isOpen()) return;
+  // The wheel event carries no modifiers: the keyboard state says them.
+  SDL_SetModState(ctrl ? KMOD_LCTRL : KMOD_NONE);
   SDL_Event e;
   std::memset(&e, 0, sizeof e);
   e.type = SDL_MOUSEWHEEL;

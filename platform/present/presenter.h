@@ -3,7 +3,8 @@
 //
 // The mouse becomes touches (down, drag, up) through the window's hit
 // testing; typed text, backspace and return reach the first responder; the
-// wheel scrolls the scroll view under the pointer. The picture is drawn again
+// wheel scrolls the scroll view under the pointer, and with Ctrl held zooms
+// the zoomable one. The picture is drawn again
 // when the tree changes and, while animations run, at the frame rate;
 // animations take run-loop time once the presenter is open.
 //
@@ -68,7 +69,8 @@ class Presenter : public RunLoop::Source {
   void postMouseButton(Point p, bool down);
   void postMouseMotion(Point p, bool buttonHeld);
   void postClick(Point p);
-  void postWheel(Point p, int dy);
+  // With `ctrl`, as if Ctrl were held: the wheel zooms.
+  void postWheel(Point p, int dy, bool ctrl = false);
   void postText(const std::string& text);
   void postKey(const std::string& keyName);  // "Backspace", "Return"
 

@@ -45,6 +45,9 @@ class ApplicationDelegate : public virtual Trackable {
   virtual Window* window() { return nullptr; }
 };
 
+// The status bar's look (the stand-in keeps it; the presenter draws one look).
+enum class StatusBarStyle { Default, BlackTranslucent, BlackOpaque, LightContent };
+
 class Application : public Responder {
  public:
   static Application& shared();
@@ -94,6 +97,8 @@ class Application : public Responder {
   void setIdleTimerDisabled(bool d) { idleTimerDisabled_ = d; }
   bool isStatusBarHidden() const { return statusBarHidden_; }
   void setStatusBarHidden(bool h) { statusBarHidden_ = h; }
+  StatusBarStyle statusBarStyle() const { return statusBarStyle_; }
+  void setStatusBarStyle(StatusBarStyle s, bool animated = false) { statusBarStyle_ = s; }
   // Ignores touches while set (nested).
   void beginIgnoringInteractionEvents() { ++ignoring_; }
   void endIgnoringInteractionEvents() { if (ignoring_ > 0) --ignoring_; }
@@ -118,6 +123,7 @@ class Application : public Responder {
   uint32_t remoteTypes_ = 0;
   int remoteRegistrations_ = 0, badge_ = 0, ignoring_ = 0;
   bool networkIndicator_ = false, idleTimerDisabled_ = false, statusBarHidden_ = false;
+  StatusBarStyle statusBarStyle_ = StatusBarStyle::Default;
 };
 
 }  // namespace phone

@@ -19,6 +19,11 @@ void BarButtonItem::changed() {
     button_->setImage(image_);
     button_->setEnabled(enabled_);
     button_->titleLabel()->setFont(style_ == BarButtonItemStyle::Done ? Font::boldSystem(17) : Font::system(17));
+    if (tint_) {
+      button_->setTintColor(*tint_);
+      button_->setTitleColor(*tint_);
+      button_->setTitleColor(tint_->withAlpha(0.2), ControlState::Highlighted);
+    }
   }
   if (View* o = owner_.get()) o->setNeedsLayout();
 }

@@ -46,7 +46,11 @@ class BarButtonItem : public virtual Trackable {
   int tag() const { return tag_; }
   void setTag(int t) { tag_ = t; }
   const std::optional<Color>& tintColor() const { return tint_; }
-  void setTintColor(const Color& c) { tint_ = c; }
+  // The colour of the item's own button (its title and image).
+  void setTintColor(const Color& c) {
+    tint_ = c;
+    changed();
+  }
 
   // The item's action; the sender is the item.
   template <class T, class M>

@@ -225,6 +225,16 @@ bool UiDriver::tapAt(Point p) {
   return hit;
 }
 
+bool UiDriver::doubleTapAt(Point p) {
+  settle();
+  bool hit = window_->tapAt(p) != nullptr;
+  // No settling in between: what the first tap scheduled is still pending
+  // when the second one comes.
+  hit = window_->tapAt(p) != nullptr && hit;
+  settle();
+  return hit;
+}
+
 bool UiDriver::drag(View& view, Point to, int steps) {
   auto p = tapPoint(view);
   if (!p) return false;

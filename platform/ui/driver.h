@@ -80,6 +80,9 @@ class UiDriver {
   // else would get the tap (covered, hidden, not interactive, off screen).
   bool tap(View& view);
   bool tapAt(Point windowPoint);
+  // Two taps in quick succession at a window point: the second touch has a
+  // tap count of 2.
+  bool doubleTapAt(Point windowPoint);
   // Touch down in the view, move to a window point, lift (a drag out).
   bool drag(View& view, Point toWindow, int steps = 4);
   bool longPress(View& view, double seconds = 0.6);

@@ -95,9 +95,24 @@ bool ScrollView::canScroll(double dx, double dy) const {
   return v;
 }
 
-Point ScrollView::clampForDrag(Point o) const {
+Point ScrollView::clampForDrag(Point o) const { return clampOffset(o); }
+
+Point ScrollView::clampOffset(Point o) const {
   Point mn = minimumContentOffset(), mx = maximumContentOffset();
   return {std::clamp(o.x, mn.x, mx.x), std::clamp(o.y, mn.y, mx.y)};
+}
+
+Point ScrollView::rubberBand(Point raw) const {
+  Point c = clampOffset(raw);
+  if (!bounces_) return c;
+  Point mn = minimumContentOffset(), mx = maximumContentOffset();
+  // Only along an axis that scrolls (or always bounces).
+  bool h = mx.x > mn.x || alwaysBounceHorizontal_;
+  bool v = mx.y > mn.y || alwaysBounceVertical_;
+  Point out = c;
+  if (h) out.x = c.x + (raw.x - c.x) / 2;
+  if (v) out.y = c.y + (raw.y - c.y) / 2;
+  return out;
 }
 
 void ScrollView::beginDrag() {
@@ -105,14 +120,16 @@ void ScrollView::beginDrag() {
   ++animationToken_;
   tracking_ = true;
   dragging_ = true;
+  decelerating_ = false;
+  dragRaw_ = contentOffset();
   if (auto* d = delegate_.get()) d->scrollViewWillBeginDragging(*this);
 }
 
 void ScrollView::moveDrag(double dx, double dy) {
   if (!dragging_) return;
-  Point o = contentOffset();
-  // The content follows the finger; no bounce past the ends in the stand-in.
-  applyOffset(clampForDrag({o.x - dx, o.y - dy}));
+  // The content follows the finger; past an end it lags behind (bounce).
+  dragRaw_ = {dragRaw_.x - dx, dragRaw_.y - dy};
+  applyOffset(rubberBand(dragRaw_));
 }
 
 void ScrollView::endDrag() {
@@ -121,22 +138,169 @@ void ScrollView::endDrag() {
   tracking_ = false;
   dragging_ = false;
   Point o = contentOffset();
-  Point target = o;
+  Point target = clampOffset(o);
   if (paging_) {
     double w = bounds().width(), h = bounds().height();
     if (w > 0) target.x = std::round(o.x / w) * w;
     if (h > 0) target.y = std::round(o.y / h) * h;
-    target = clampForDrag(target);
+    target = clampOffset(target);
   }
   bool decelerate = !(target == o);
   if (auto* d = delegate_.get()) d->scrollViewDidEndDragging(*this, decelerate);
-  if (decelerate) {
-    decelerating_ = true;
-    if (auto* d = delegate_.get()) d->scrollViewWillBeginDecelerating(*this);
+  if (decelerate) decelerateTo(target);
+}
+
+void ScrollView::decelerateTo(Point target) {
+  decelerating_ = true;
+  if (auto* d = delegate_.get()) d->scrollViewWillBeginDecelerating(*this);
+  auto finish = [](ScrollView& sv) {
+    sv.decelerating_ = false;
+    if (auto* d = sv.delegate_.get()) d->scrollViewDidEndDecelerating(sv);
+  };
+  if (!Animator::timed()) {
     applyOffset(target);
-    decelerating_ = false;
-    if (auto* d = delegate_.get()) d->scrollViewDidEndDecelerating(*this);
+    finish(*this);
+    return;
   }
+  // Over run-loop time: 0.25 s of easing out; a new drag stops it.
+  uint64_t token = ++animationToken_;
+  Point from = contentOffset();
+  WeakRef<ScrollView> ref(this);
+  const int steps = 15;
+  for (int i = 1; i <= steps; ++i) {
+    double t = Animator::curveValue(AnimationCurve::EaseOut, double(i) / steps);
+    Point p{from.x + (target.x - from.x) * t, from.y + (target.y - from.y) * t};
+    bool last = i == steps;
+    RunLoop::main().performAfter(0.25 * i / steps, [ref, token, p, last, finish] {
+      ScrollView* sv = ref.get();
+      if (!sv || sv->animationToken_ != token) return;
+      auto keep = sv->self();
+      sv->applyOffset(p);
+      if (last) finish(*sv);
+    }, this);
+  }
+}
+
+// ----- zoom -----
+
+View* ScrollView::zoomingView() {
+  auto* d = delegate_.get();
+  return d ? d->viewForZoomingInScrollView(*this) : nullptr;
+}
+
+bool ScrollView::canZoom() const {
+  auto* self = const_cast<ScrollView*>(this);
+  return maxZoom_ > minZoom_ && self->zoomingView() != nullptr;
+}
+
+void ScrollView::applyZoom(double scale, Point offset) {
+  auto keep = self();
+  View* z = zoomingView();
+  zoomScale_ = scale;
+  if (z) {
+    // The zoomed view's frame starts at the content's origin; the content is
+    // as large as the zoomed view.
+    Size b = z->bounds().size;
+    z->setTransform(scale == 1 ? Transform::identity() : Transform::scale(scale, scale));
+    z->setCenter({b.width * scale / 2, b.height * scale / 2});
+    setContentSize({b.width * scale, b.height * scale});
+  }
+  applyOffset(clampOffset(offset));
+  if (auto* d = delegate_.get()) d->scrollViewDidZoom(*this);
+}
+
+void ScrollView::animateZoom(double scale, Point offset) {
+  auto keep = self();
+  uint64_t token = ++animationToken_;
+  auto end = [](ScrollView& sv) {
+    sv.zooming_ = false;
+    if (auto* d = sv.delegate_.get()) d->scrollViewDidEndZooming(sv, sv.zoomingView(), sv.zoomScale_);
+  };
+  if (!Animator::timed()) {
+    zooming_ = true;
+    applyZoom(scale, offset);
+    end(*this);
+    return;
+  }
+  zooming_ = true;
+  double fromScale = zoomScale_;
+  Point from = contentOffset();
+  WeakRef<ScrollView> ref(this);
+  const int steps = 18;
+  for (int i = 1; i <= steps; ++i) {
+    double t = Animator::curveValue(AnimationCurve::EaseInOut, double(i) / steps);
+    double s = fromScale + (scale - fromScale) * t;
+    Point p{from.x + (offset.x - from.x) * t, from.y + (offset.y - from.y) * t};
+    bool last = i == steps;
+    RunLoop::main().performAfter(0.3 * i / steps, [ref, token, s, p, last, end, scale, offset] {
+      ScrollView* sv = ref.get();
+      if (!sv || sv->animationToken_ != token) return;
+      auto keep = sv->self();
+      if (last) {
+        sv->applyZoom(scale, offset);
+        end(*sv);
+      } else {
+        sv->applyZoom(s, p);
+      }
+    }, this);
+  }
+}
+
+void ScrollView::setZoomScale(double scale, bool animated) {
+  scale = std::clamp(scale, minZoom_, std::max(minZoom_, maxZoom_));
+  // The middle of what is shown stays in the middle.
+  const Rect& b = bounds();
+  double old = zoomScale_ > 0 ? zoomScale_ : 1;
+  Point mid{b.minX() + b.width() / 2, b.minY() + b.height() / 2};
+  Point offset{mid.x / old * scale - b.width() / 2, mid.y / old * scale - b.height() / 2};
+  if (!zoomingView()) {
+    zoomScale_ = scale;
+    return;
+  }
+  if (animated) {
+    animateZoom(scale, offset);
+    return;
+  }
+  ++animationToken_;
+  applyZoom(scale, offset);
+}
+
+void ScrollView::zoomToRect(const Rect& rect, bool animated) {
+  View* z = zoomingView();
+  if (!z || rect.width() <= 0 || rect.height() <= 0) return;
+  const Rect& b = bounds();
+  double scale = std::min(b.width() / rect.width(), b.height() / rect.height());
+  scale = std::clamp(scale, minZoom_, std::max(minZoom_, maxZoom_));
+  Point c = rect.center();
+  Point offset{c.x * scale - b.width() / 2, c.y * scale - b.height() / 2};
+  // Clamped against the content size that the new scale gives.
+  Size zs = z->bounds().size;
+  offset.x = std::clamp(offset.x, -contentInset_.left, std::max(-contentInset_.left, zs.width * scale + contentInset_.right - b.width()));
+  offset.y = std::clamp(offset.y, -contentInset_.top, std::max(-contentInset_.top, zs.height * scale + contentInset_.bottom - b.height()));
+  if (animated) {
+    animateZoom(scale, offset);
+    return;
+  }
+  ++animationToken_;
+  zooming_ = true;
+  applyZoom(scale, offset);
+  zooming_ = false;
+  if (auto* d = delegate_.get()) d->scrollViewDidEndZooming(*this, zoomingView(), zoomScale_);
+}
+
+void ScrollView::zoomBy(double factor, Point at) {
+  if (!canZoom() || factor <= 0) return;
+  double old = zoomScale_ > 0 ? zoomScale_ : 1;
+  double scale = std::clamp(old * factor, minZoom_, maxZoom_);
+  if (scale == zoomScale_) return;
+  // The content point under `at` stays under it.
+  Point o = contentOffset();
+  Point offset{at.x / old * scale - (at.x - o.x), at.y / old * scale - (at.y - o.y)};
+  ++animationToken_;
+  zooming_ = true;
+  applyZoom(scale, offset);
+  zooming_ = false;
+  if (auto* d = delegate_.get()) d->scrollViewDidEndZooming(*this, zoomingView(), zoomScale_);
 }
 
 void ScrollView::dragBy(double dx, double dy, int steps) {

@@ -4,6 +4,14 @@
 // did-end-dragging, and for paging the settling on a page (will-begin and
 // did-end-decelerating). An animated offset change ends with
 // did-end-scrolling-animation.
+//
+// Bounce: with bounces on, a drag past an end (in a direction the view can
+// scroll) goes on at half the finger's speed, and the view springs back when
+// the finger lifts (a deceleration). Zoom: the delegate names the view that
+// zooms (viewForZoomingInScrollView); setZoomScale, zoomToRect and zoomBy
+// scale it (its transform) between the minimum and maximum scale, and the
+// content size follows the zoomed view's size. The window zooms by a double
+// tap where a view asks for it, and by the wheel with Ctrl held.
 #pragma once
 
 #include "platform/ui/view.h"
@@ -21,6 +29,10 @@ class ScrollViewDelegate : public virtual Trackable {
   virtual void scrollViewDidEndScrollingAnimation(ScrollView& view) {}
   virtual bool scrollViewShouldScrollToTop(ScrollView& view) { return true; }
   virtual void scrollViewDidScrollToTop(ScrollView& view) {}
+  // The view that zooms; nothing: the scroll view does not zoom.
+  virtual View* viewForZoomingInScrollView(ScrollView& view) { return nullptr; }
+  virtual void scrollViewDidZoom(ScrollView& view) {}
+  virtual void scrollViewDidEndZooming(ScrollView& view, View* zoomed, double scale) {}
 };
 
 enum class ScrollIndicatorStyle { Default, Black, White };
@@ -69,11 +81,23 @@ class ScrollView : public View {
   bool canCancelContentTouches() const { return canCancelContentTouches_; }
   void setCanCancelContentTouches(bool c) { canCancelContentTouches_ = c; }
   double zoomScale() const { return zoomScale_; }
-  void setZoomScale(double s) { zoomScale_ = s; }
+  // Scales the zooming view, keeping the middle of what is shown in place;
+  // the scale is held between the minimum and the maximum.
+  void setZoomScale(double scale, bool animated = false);
   double minimumZoomScale() const { return minZoom_; }
   void setMinimumZoomScale(double s) { minZoom_ = s; }
   double maximumZoomScale() const { return maxZoom_; }
   void setMaximumZoomScale(double s) { maxZoom_ = s; }
+  // Zooms so that the rectangle (in the zooming view's own coordinates)
+  // fills the view as far as the scale limits allow, centred on it.
+  void zoomToRect(const Rect& rect, bool animated);
+  // Multiplies the scale by `factor`, keeping the point `at` (in the scroll
+  // view's own coordinates) where it is: the wheel's zoom.
+  void zoomBy(double factor, Point at);
+  // Whether the view can zoom (a zooming view and room between the limits).
+  bool canZoom() const;
+  bool isZooming() const { return zooming_; }
+  bool isZoomBouncing() const { return false; }
 
   bool isDragging() const { return dragging_; }
   bool isTracking() const { return tracking_; }
@@ -108,6 +132,17 @@ class ScrollView : public View {
  private:
   void applyOffset(Point offset);
   Point clampForDrag(Point offset) const;
+  // The offset for a finger at `raw`: past an end, at half the distance.
+  Point rubberBand(Point raw) const;
+  // Moves to the offset as a deceleration (springing back, settling on a page).
+  void decelerateTo(Point target);
+  View* zoomingView();
+  // Sets the scale on the zooming view and the content size, then the offset.
+  void applyZoom(double scale, Point offset);
+  Point clampOffset(Point offset) const;
+  void animateZoom(double scale, Point offset);
+  Point dragRaw_;
+  bool zooming_ = false;
   Size contentSize_;
   EdgeInsets contentInset_, indicatorInsets_;
   bool paging_ = false, scrollEnabled_ = true, bounces_ = true, alwaysBounceVertical_ = false,

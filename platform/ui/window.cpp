@@ -256,6 +256,38 @@ View* Window::sendTouch(TouchPhase phase, Point location) {
   return view.get();
 }
 
+ScrollView* Window::scrollWheel(Point location, double dx, double dy) {
+  layoutTree();
+  View* hit = hitTest(location, nullptr);
+  for (View* v = hit; v; v = v->superview()) {
+    auto* sv = dynamic_cast<ScrollView*>(v);
+    if (!sv || !sv->isScrollEnabled()) continue;
+    Point max = sv->maximumContentOffset(), min = sv->minimumContentOffset(), at = sv->contentOffset();
+    bool canX = (dx < 0 && at.x < max.x) || (dx > 0 && at.x > min.x);
+    bool canY = (dy < 0 && at.y < max.y) || (dy > 0 && at.y > min.y);
+    if (!canX && !canY) continue;
+    auto keep = sv->self();
+    Point to{std::clamp(at.x - dx, min.x, std::max(min.x, max.x)), std::clamp(at.y - dy, min.y, std::max(min.y, max.y))};
+    sv->setContentOffset(to, false);
+    return sv;
+  }
+  return nullptr;
+}
+
+ScrollView* Window::zoomWheel(Point location, double notches) {
+  if (notches == 0) return nullptr;
+  layoutTree();
+  View* hit = hitTest(location, nullptr);
+  for (View* v = hit; v; v = v->superview()) {
+    auto* sv = dynamic_cast<ScrollView*>(v);
+    if (!sv || !sv->canZoom()) continue;
+    auto keep = sv->self();
+    sv->zoomBy(std::pow(1.25, notches), sv->convertPointFrom(location, nullptr));
+    return sv;
+  }
+  return nullptr;
+}
+
 View* Window::tapAt(Point location) {
   View* v = sendTouch(TouchPhase::Began, location);
   if (!v) return nullptr;

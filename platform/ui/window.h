@@ -73,6 +73,15 @@ class Window : public View {
   View* tapAt(Point location);
   bool touchInProgress() const { return touchView_ != nullptr; }
 
+  // ----- the wheel -----
+  // Scrolls the innermost scroll view under the point that can still move
+  // that way by (dx, dy) points, content moving with the sign (dy > 0 shows
+  // what is above), stopping at the ends; the view that scrolled, or none.
+  ScrollView* scrollWheel(Point location, double dx, double dy);
+  // Zooms the innermost zoomable scroll view under the point by 1.25 per
+  // notch (up: in), around the point; the view that zoomed, or none.
+  ScrollView* zoomWheel(Point location, double notches);
+
   // Lays the whole tree out now (the driver does it before it reads).
   void layoutTree();
 

@@ -124,3 +124,34 @@ TEST_F(PresenterWindow, TypingReachesTheFirstResponderAndTheWheelScrolls) {
   EXPECT_GT(presenter.framesDrawn(), before) << "changes are drawn";
   presenter.saveScreenshot(kivtest::outputDir() / "presenter_typing.png");
 }
+
+namespace {
+struct ZoomDelegate : phone::ScrollViewDelegate {
+  phone::View* zoomed = nullptr;
+  phone::View* viewForZoomingInScrollView(phone::ScrollView&) override { return zoomed; }
+};
+}  // namespace
+
+TEST_F(PresenterWindow, TheWheelWithCtrlHeldZoomsWhatCanZoom) {
+  auto page = std::make_shared<phone::ScrollView>(phone::Rect{0, 100, 320, 300});
+  auto content = std::make_shared<phone::View>(phone::Rect{0, 0, 320, 300});
+  content->setBackgroundColor(phone::Color(0.2, 0.4, 0.8));
+  page->addSubview(content);
+  page->setContentSize({320, 300});
+  page->setMaximumZoomScale(5);
+  ZoomDelegate zoom;
+  zoom.zoomed = content.get();
+  page->setDelegate(&zoom);
+  window_->addSubview(page);
+
+  phone::Presenter presenter;
+  std::string error;
+  if (!presenter.open(&error)) GTEST_SKIP() << "the window could not be opened: " << error;
+  presenter.postWheel({160, 250}, 2, true);
+  EXPECT_TRUE(stepUntil(presenter, [&] { return page->zoomScale() > 1; }));
+  EXPECT_NEAR(page->zoomScale(), 1.5625, 1e-9);
+  // Without Ctrl the same wheel scrolls the zoomed content.
+  presenter.postWheel({160, 250}, -1, false);
+  EXPECT_TRUE(stepUntil(presenter, [&] { return page->contentOffset().y > 100; })) << page->contentOffset().y;
+  EXPECT_NEAR(page->zoomScale(), 1.5625, 1e-9);
+}

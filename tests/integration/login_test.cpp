@@ -254,4 +254,224 @@ TEST_F(LoginTest, NoPasswordIsLeftInTheDataFolder) {
   }
 }
 
+// ---- the request as sent, transport errors, what each operation leaves alone ----
+
+class SignInTest : public LoginTest {
+ protected:
+  // The service children and header fields of the newest sign-in request.
+  std::map<std::string, std::string> sentFields() {
+    testsupport::Json req = lastRequest();
+    EXPECT_EQ(req["code"].string, "iphone_login");
+    EXPECT_TRUE(req["authOk"].boolean);
+    std::map<std::string, std::string> out;
+    for (const auto& [k, v] : req["request"]["service"].object) out[k] = v.string;
+    out["Operator"] = req["request"]["Operator"].string;
+    return out;
+  }
+  std::shared_ptr<Outcome> check(const std::string& login, const std::string& password, size_t expected = 1) {
+    auto outcome = std::make_shared<Outcome>();
+    auto bo = std::make_shared<kiv::LoginBO>();
+    bo->setDelegate(outcome);
+    bo->checkVersionByLogin(login, password, kiv::LoginBO::deviceIdentifier(), "");
+    bo.reset();
+    phone::RunLoop::main().runUntil([&] { return outcome->count() >= expected; }, 30);
+    phone::RunLoop::main().runFor(0.1);
+    return outcome;
+  }
+  size_t userRows() {
+    auto users = kiv::UserBO().getAllUsers();
+    return users ? users->size() : 0;
+  }
+};
+
+TEST_F(SignInTest, TheRequestDocumentCarriesEveryFieldAndTheLastOfflineTime) {
+  kiv::Global::setAuthorKey(std::string(testsupport::BackOffice::kKey));
+  ASSERT_EQ(signIn(kRich, kRichPassword)->successes, 1);
+  auto first = sentFields();
+  auto imsi = kiv::LoginBO::deviceIdentifier();
+  const std::map<std::string, std::string> expected = {
+      {"loginName", kRich}, {"password", kRichPassword}, {"Operator", kRich},  {"imsi", imsi.value_or("")},
+      {"phoneNum", ""},     {"clientType", "IPHONE"},    {"version", "1"},     {"lastLoginTime", ""},
+  };
+  EXPECT_EQ(first, expected);
+  EXPECT_FALSE(imsi.value_or("").empty());
+
+  // An offline sign-in stamps the row; the next online one sends that time.
+  ASSERT_TRUE(kiv::UserBO().updatePassword(kRichPassword, kRich));
+  ASSERT_EQ(offline(kRich, kRichPassword)->successes, 1);
+  std::string stamp = kiv::UserBO().getUserByLoginName(kRich)->lastLoginTime;
+  ASSERT_FALSE(stamp.empty());
+  ASSERT_EQ(signIn(kRich, kRichPassword)->successes, 1);
+  auto second = sentFields();
+  EXPECT_EQ(second["lastLoginTime"], stamp);
+  EXPECT_EQ(kiv::UserBO().getUserByLoginName(kRich)->lastLoginTime, "");  // emptied by the online sign-in
+}
+
+TEST_F(SignInTest, ATransportErrorIsReportedOnce) {
+  ASSERT_TRUE(server->control("{\"code\": \"iphone_login\", \"mode\": \"close\"}"));
+  auto outcome = signIn(kRich, kRichPassword);
+  phone::RunLoop::main().runFor(0.3);
+  ASSERT_EQ(outcome->count(), 1u);
+  ASSERT_EQ(outcome->faults.size(), 1u);
+  ASSERT_TRUE(outcome->faults[0]);
+  EXPECT_EQ(outcome->faults[0]->faultCode.value_or(""), "NSError");
+  EXPECT_EQ(outcome->faults[0]->faultDesc.value_or(""), kiv::Global::lang("netWorkCanNotCheck"));
+  EXPECT_FALSE(kiv::Global::user());
+  EXPECT_EQ(userRows(), 0u);
+}
+
+TEST_F(SignInTest, OfflineSignInTwiceKeepsTheCheckValueMenusAndLoginState) {
+  ASSERT_EQ(signIn(kRich, kRichPassword)->successes, 1);
+  std::string richId = kiv::Global::user()->userId;
+  ASSERT_TRUE(kiv::UserBO().updatePassword(kRichPassword, kRich));
+  const std::string checkValue = kiv::UserBO().getUserByLoginName(kRich)->password;
+  const size_t menus = menusOf(richId);
+  defaults().setString("LoginState", "N");
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    kiv::Global::setUser(nullptr);
+    auto outcome = offline(kRich, kRichPassword);
+    EXPECT_EQ(outcome->successes, 1);
+    EXPECT_TRUE(outcome->faults.empty());
+    ASSERT_TRUE(kiv::Global::user());
+    EXPECT_EQ(kiv::Global::user()->userId, richId);
+    EXPECT_EQ(kiv::Global::isOnlineModel(), "N");
+    auto row = kiv::UserBO().getUserByLoginName(kRich);
+    EXPECT_EQ(row->password, checkValue);
+    EXPECT_FALSE(row->lastLoginTime.empty());
+    EXPECT_EQ(menusOf(richId), menus);
+    EXPECT_EQ(defaults().stringForKey("LoginState").value_or(""), "N");
+  }
+  EXPECT_EQ(userRows(), 1u);
+}
+
+TEST_F(SignInTest, LogoutDeleteAccountAndDeleteDataLeaveTheRestAlone) {
+  ASSERT_EQ(signIn(kFew, kFewPassword)->successes, 1);
+  std::string linaId = kiv::Global::user()->userId;
+  ASSERT_EQ(signIn(kRich, kRichPassword)->successes, 1);
+  auto rich = kiv::Global::user();
+  ASSERT_TRUE(kiv::UserBO().updatePassword(kRichPassword, kRich));
+  ASSERT_TRUE(kiv::UserBO().updatePassword(kFewPassword, kFew));
+  defaults().setString("autoLogin", "Y");
+  const size_t richMenus = menusOf(rich->userId), linaMenus = menusOf(linaId);
+  ASSERT_GT(richMenus, 0u);
+  ASSERT_GT(linaMenus, 0u);
+  const std::string richCheck = kiv::UserBO().getUserByLoginName(kRich)->password;
+
+  // Logout: the signed-in user goes, rows, menus and "autoLogin" stay.
+  kiv::LoginBO().logout();
+  EXPECT_FALSE(kiv::Global::user());
+  EXPECT_EQ(userRows(), 2u);
+  EXPECT_EQ(kiv::UserBO().getUserByLoginName(kRich)->password, richCheck);
+  EXPECT_EQ(menusOf(rich->userId), richMenus);
+  EXPECT_EQ(menusOf(linaId), linaMenus);
+  EXPECT_EQ(defaults().stringForKey("autoLogin").value_or(""), "Y");
+
+  // Clearing one account: only that user's menus go; the row and the other user stay.
+  kiv::LoginBO().deleteAccount(*kiv::UserBO().getUserByLoginName(kRich));
+  EXPECT_EQ(menusOf(rich->userId), 0u);
+  EXPECT_EQ(menusOf(linaId), linaMenus);
+  EXPECT_EQ(userRows(), 2u);
+  EXPECT_EQ(kiv::UserBO().getUserByLoginName(kRich)->password, richCheck);
+  EXPECT_EQ(kiv::UserBO::storedPassword(kRich).value_or(""), kRichPassword);
+
+  // Deleting a user's row: its password item goes too; its menus and the other user stay.
+  ASSERT_TRUE(kiv::UserBO().deleteData(linaId));
+  EXPECT_FALSE(kiv::UserBO().getUserByLoginName(kFew));
+  EXPECT_FALSE(kiv::UserBO::storedPassword(kFew));
+  EXPECT_EQ(menusOf(linaId), linaMenus);
+  EXPECT_TRUE(kiv::UserBO().getUserByLoginName(kRich));
+  EXPECT_EQ(kiv::UserBO::storedPassword(kRich).value_or(""), kRichPassword);
+}
+
+// ---- the settings' version check ----
+
+TEST_F(SignInTest, TheVersionCheckStoresNothingAndAlwaysAnswersTheHandler) {
+  // No network test of its own: the transport's error comes instead.
+  phone::setNetworkKindOverride(phone::NetworkKind::None);
+  auto offlineCheck = check(kRich, kRichPassword);
+  ASSERT_EQ(offlineCheck->faults.size(), 1u);
+  EXPECT_EQ(offlineCheck->faults[0]->faultCode.value_or(""), "NSError");
+  phone::setNetworkKindOverride(phone::NetworkKind::WiFi);
+
+  versions("newer");
+  auto ok = check(kRich, kRichPassword);
+  EXPECT_EQ(ok->successes, 1);
+  EXPECT_TRUE(ok->faults.empty());
+  EXPECT_EQ(phone::NotificationCenter::shared().scheduled().size(), 1u);  // "isAppStore" absent: notified
+  EXPECT_EQ(lastRequest()["request"]["service"]["loginName"].string, kRich);
+  // Nothing is stored: no user row, no menus, no signed-in user, no "LoginState".
+  EXPECT_EQ(userRows(), 0u);
+  EXPECT_EQ(menusOf("U1001"), 0u);
+  EXPECT_FALSE(kiv::Global::user());
+  EXPECT_FALSE(defaults().stringForKey("LoginState"));
+
+  // A refused sign-in still answers the handler.
+  auto refused = check(kRich, "not-the-password");
+  EXPECT_EQ(refused->successes, 1);
+  EXPECT_TRUE(refused->faults.empty());
+
+  // A SOAP fault: the fault, then the handler for the empty delivery.
+  ASSERT_TRUE(server->control("{\"code\": \"iphone_login\", \"mode\": \"fault\", \"times\": 1}"));
+  auto fault = check(kRich, kRichPassword, 2);
+  ASSERT_EQ(fault->faults.size(), 1u);
+  EXPECT_EQ(fault->faults[0]->faultCode.value_or(""), "SoapFault");
+  EXPECT_EQ(fault->successes, 1);
+  EXPECT_EQ(userRows(), 0u);
+}
+
+TEST_F(SignInTest, TheStoreBuildGateOfTheVersionCheck) {
+  struct Case {
+    std::optional<std::string> isAppStore;
+    size_t notices;
+  };
+  const Case cases[] = {{std::nullopt, 1}, {"", 1}, {"N", 1}, {"Y", 0}, {"y", 0}};
+  versions("newer");
+  defaults().setString("autoUpgrade", "N");  // not consulted by the check
+  for (const auto& c : cases) {
+    std::string label = c.isAppStore ? "\"" + *c.isAppStore + "\"" : "absent";
+    phone::NotificationCenter::shared().reset();
+    defaults().remove("isAppStore");
+    if (c.isAppStore) defaults().setString("isAppStore", *c.isAppStore);
+    auto outcome = check(kRich, kRichPassword);
+    EXPECT_EQ(outcome->successes, 1) << label;
+    EXPECT_EQ(phone::NotificationCenter::shared().scheduled().size(), c.notices) << label;
+  }
+}
+
+// Which version entry is taken: the application's own, then the maker's
+// product, then (at sign-in only) the maker's, then the user's fields.
+TEST_F(SignInTest, TheVersionEntryIsChosenByKeyInOrder) {
+  struct Case {
+    std::string profile;
+    std::string signInNotice;  // the notice's text, "" for none
+    std::string checkNotice;
+  };
+  const Case cases[] = {
+      {"newer", "新版本 2 已发布：工单列表支持按时限排序", "新版本 2 已发布：工单列表支持按时限排序"},
+      {"product", "产品版本 2", "产品版本 2"},
+      {"maker", "厂商版本 2", ""},  // the check does not try the maker's key: the user's fields say 1
+      {"makerKeys", "产品版本 2", "产品版本 2"},
+      {"allKeys", "", ""},
+      {"fallback", "新版本 2 已发布（用户版本信息）", "新版本 2 已发布（用户版本信息）"},
+  };
+  auto notice = [] {
+    const auto& all = phone::NotificationCenter::shared().scheduled();
+    return all.empty() ? std::string() : all.back().alertBody;
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.profile);
+    versions(c.profile);
+    defaults().setString("isAppStore", "N");
+    phone::NotificationCenter::shared().reset();
+    auto signedIn = signIn(kRich, kRichPassword);
+    EXPECT_EQ(signedIn->successes, 1);  // none of these is a forced update
+    EXPECT_EQ(notice(), c.signInNotice);
+    EXPECT_LE(phone::NotificationCenter::shared().scheduled().size(), 1u);
+    phone::NotificationCenter::shared().reset();
+    EXPECT_EQ(check(kRich, kRichPassword)->successes, 1);
+    EXPECT_EQ(notice(), c.checkNotice);
+  }
+}
+
 }  // namespace

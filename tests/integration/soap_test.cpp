@@ -8,6 +8,7 @@
 #include "KivSDK/data/InterfaceModel.h"
 #include "KivSDK/user/UserModel.h"
 #include "support/backoffice_fixture.h"
+#include "support/http_test_server.h"
 
 using kiv::SoapResult;
 using kiv::Value;
@@ -164,6 +165,19 @@ TEST_F(SoapIntegrationTest, ATypedPlaceholderReachesTheBackOfficeAsTyped) {
   EXPECT_NE(doc.find("<userId>u1</userId>"), std::string::npos) << doc;
 }
 
+// A value with control characters or bytes that are not UTF-8 still makes
+// a document the back office can read.
+TEST_F(SoapIntegrationTest, AValueXmlCannotCarryIsCleanedAndTheRequestIsAnswered) {
+  auto r = call("iphone_feedback", {{"feedbackDesc", Value("bell\x07 esc\x1b" " tab\t bad\xff end")},
+                                    {"feedbackType", Value("1")}});
+  ASSERT_EQ(r->kinds(), std::vector<std::string>{"text"});
+  Json req = lastRequest();
+  EXPECT_TRUE(req["error"].string.empty()) << req["error"].string;
+  EXPECT_NE(req["document"].string.find("<feedbackDesc>bell esc tab\t bad\uFFFD end</feedbackDesc>"),
+            std::string::npos)
+      << req["document"].string;
+}
+
 TEST_F(SoapIntegrationTest, TrafficIsCountedBothWays) {
   kiv::Global::resetTraffic();
   auto r = call("iphone_dictionary");
@@ -195,6 +209,57 @@ TEST_F(SoapIntegrationTest, TheBlockingFormGivesTheTextOrNothing) {
   }
   kiv::Global::setServiceIP(std::string("http://127.0.0.1:1"));
   EXPECT_FALSE(kiv::WsCaller::service()->sendSynchronousWithCode("iphone_dictionary", data).has_value());
+}
+
+// The blocking form reports a failed network check and goes ahead all the
+// same; the whole answer counts as received traffic.
+TEST_F(SoapIntegrationTest, TheBlockingFormSendsAfterAFailedNetworkCheckAndCountsTheWholeAnswer) {
+  const std::string reply = "<Root><Header><Time>t</Time><ServCode>iphone_dictionary</ServCode></Header>"
+                            "<Body><service/></Body></Root>";
+  const std::string answer =
+      "<?xml version=\"1.0\" encoding=\"utf-8\"?><soapenv:Envelope "
+      "xmlns:soapenv=\"http://schemas.xmlsoap.org/soap/envelope/\"><soapenv:Body><invokeServerResponse>"
+      "<invokeServerReturn>" +
+      kiv::codec::base64Encode(kiv::codec::deflate(reply)) +
+      "</invokeServerReturn></invokeServerResponse></soapenv:Body></soapenv:Envelope>";
+  testsupport::HttpTestServer local;
+  local.enqueue(testsupport::HttpTestReply::text(200, answer));
+  kiv::Global::setServiceIP("http://" + local.address());
+  phone::setNetworkKindOverride(phone::NetworkKind::None);
+  kiv::Global::resetTraffic();
+  Value::Map data{{"lastUpdateTime", Value("")}, {"clientType", Value("IPHONE")}};
+  auto text = kiv::WsCaller::service()->sendSynchronousWithCode("iphone_dictionary", data);
+  ASSERT_EQ(local.requests().size(), 1u);
+  ASSERT_TRUE(text.has_value());
+  EXPECT_EQ(*text, reply);
+  EXPECT_EQ(kiv::Global::upTrafficdata(), static_cast<long long>(local.requests()[0].body.size()));
+  EXPECT_EQ(kiv::Global::downTrafficdata(), static_cast<long long>(answer.size()));
+}
+
+// The caller may let go of its target once the request is sent: the
+// request holds it until the outcome has been delivered, and no longer.
+TEST_F(SoapIntegrationTest, ARequestKeepsItsTargetAliveUntilTheOutcome) {
+  struct Counter : kiv::SoapTarget {
+    int* calls;
+    explicit Counter(int* c) : calls(c) {
+      registerOperation("answer", [this](const SoapResult& r) {
+        if (kiv::replyText(r)) ++*calls;
+      });
+    }
+  };
+  int calls = 0;
+  auto target = std::make_shared<Counter>(&calls);
+  std::weak_ptr<Counter> watch = target;
+  Value::Map data;
+  auto request = kiv::WsCaller::service()->invokeServer(target, "answer", "iphone_dictionary", data);
+  ASSERT_TRUE(request);
+  request.reset();
+  target.reset();
+  EXPECT_FALSE(watch.expired());
+  phone::RunLoop::main().runUntil([&] { return calls > 0; }, 30);
+  EXPECT_EQ(calls, 1);
+  phone::RunLoop::main().runFor(0.05);
+  EXPECT_TRUE(watch.expired());
 }
 
 TEST_F(SoapIntegrationTest, TheInterfaceSetStoresAServedTemplate) {

@@ -93,6 +93,56 @@ TEST_F(SyncTest, ASetFailingInBothPassesKeepsItsStampAndIsAskedAgain) {
   EXPECT_EQ(stamps()["sys_dictionary"], "2026-01-04 10:00:00|01");
 }
 
+// The first stamp of a set gets a new record id; later runs update that row.
+TEST_F(SyncTest, AStampRowIsReusedAcrossRuns) {
+  auto recordIds = [&] {
+    auto db = kiv::Global::DB();
+    db->open();
+    auto rows = db->query("SELECT recordId, itemId FROM KIV_CL_VERSION WHERE itemId LIKE 'sys_%' ORDER BY itemId");
+    db->close();
+    std::map<std::string, std::string> out;
+    for (auto& r : rows.value()) out[r["itemId"]] = r["recordId"];
+    return out;
+  };
+  const int before = count("SELECT count(*) FROM KIV_CL_VERSION");
+  run("2026-01-02 10:00:00");
+  auto first = recordIds();
+  ASSERT_EQ(first.size(), 5u);
+  for (const auto& [id, recordId] : first) EXPECT_EQ(recordId.size(), 36u) << id;
+  EXPECT_EQ(count("SELECT count(*) FROM KIV_CL_VERSION"), before + 5);
+  for (const char* at : {"2026-01-03 10:00:00", "2026-01-04 10:00:00"}) {
+    server->reset();
+    run(at);
+    EXPECT_EQ(recordIds(), first) << at;
+    EXPECT_EQ(count("SELECT count(*) FROM KIV_CL_VERSION"), before + 5) << at;
+    for (const auto& [id, stamp] : stamps()) EXPECT_EQ(stamp, std::string(at) + "|01") << id;
+  }
+}
+
+// A set that fails in the first pass is tried again in the second and, when
+// that succeeds, stamped with the run's stamp.
+TEST_F(SyncTest, ASetFailingInTheFirstPassSucceedsInTheSecond) {
+  // "bad_payload" answers a return text that decodes to no reply document.
+  for (const char* mode : {"fault", "reply_fault", "nonxml", "empty", "close", "bad_payload"}) {
+    SCOPED_TRACE(mode);
+    server->reset();
+    ASSERT_TRUE(server->control(std::string("{\"code\": \"iphone_outSystem\", \"mode\": \"") + mode +
+                                "\", \"times\": 1}"));
+    auto db = kiv::Global::DB();
+    db->open();
+    db->execute("DELETE FROM KIV_CL_VERSION WHERE itemId LIKE 'sys_%'");
+    db->execute("DELETE FROM KIV_CL_OUTSYSTEM");
+    db->close();
+    run("2026-01-05 10:00:00");
+    Json all = Json::parse(server->requests());
+    int asked = 0;
+    for (const auto& r : all["requests"].array) asked += r["code"].string == "iphone_outSystem";
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(stamps()["sys_outSystem"], "2026-01-05 10:00:00|01");
+    EXPECT_GT(count("SELECT count(*) FROM KIV_CL_OUTSYSTEM"), 0);
+  }
+}
+
 TEST_F(SyncTest, ASetTheCatalogueAddsIsFetchedInTheSecondPassAndAnUnknownClassIsSkipped) {
   ASSERT_TRUE(change(
       "{\"code\": \"iphone_versionItem\", \"upsert\": [{\"itemId\": \"test_unknown\", \"itemCode\": \"x\", "

@@ -126,4 +126,36 @@ TEST_F(UploadTest, FailuresReachOnlyATargetThatHearsThemButAreAlwaysLogged) {
   EXPECT_EQ(target->errors[0]->code, phone::kHttpErrorCannotConnect);
 }
 
+// The target and its operation can be read and replaced before the upload
+// starts; the answer goes to the one set last, and the target is let go.
+TEST_F(UploadTest, TheTargetAndItsOperationAreAccessors) {
+  auto first = std::make_shared<UploadTarget>();
+  auto caller = kiv::HttpCaller::create(first, std::string("uploaded"), {{"tag", "log"}});
+  EXPECT_EQ(caller->handler(), first);
+  EXPECT_EQ(caller->action().value_or(""), "uploaded");
+  struct Other : kiv::SoapTarget {
+    std::vector<std::string>* answers;
+    explicit Other(std::vector<std::string>* a) : answers(a) {
+      registerOperation("done", [this](const kiv::SoapResult& r) { answers->push_back(*kiv::replyText(r)); });
+    }
+  };
+  std::vector<std::string> answers;
+  auto other = std::make_shared<Other>(&answers);
+  std::weak_ptr<Other> watch = other;
+  caller->setHandler(other);
+  caller->setAction(std::string("done"));
+  EXPECT_EQ(caller->handler(), other);
+  EXPECT_EQ(caller->action().value_or(""), "done");
+  other.reset();  // the caller holds it until the outcome
+  EXPECT_FALSE(watch.expired());
+  caller->setUploadFile(log.string());
+  caller->asyncUpload();
+  phone::RunLoop::main().runUntil([&] { return !answers.empty(); }, 30);
+  EXPECT_EQ(answers.size(), 1u);
+  EXPECT_TRUE(first->answers.empty());
+  phone::RunLoop::main().runFor(0.05);
+  EXPECT_FALSE(caller->handler());
+  EXPECT_TRUE(watch.expired());
+}
+
 }  // namespace

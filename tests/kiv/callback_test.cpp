@@ -3,6 +3,8 @@
 // hooks of an event.
 #include <gtest/gtest.h>
 
+#include "KivSDK/core/Global.h"
+
 #include <stdexcept>
 
 #include "KivSDK/core/ClassRegistry.h"
@@ -194,7 +196,12 @@ TEST_F(CallbackTest, OutcomesOfASynchronisation) {
       {"a body of other elements lists no item either", replyDoc("<row/>"), true, true},
       {"no body keeps it", std::string("<Root><Header><Time>t</Time></Header></Root>"), true, false},
       {"a Body without service keeps it", std::string("<Root><Header/><Body/></Root>"), true, false},
-      {"empty text keeps it", std::string(), true, false},
+      {"empty text fails and keeps it", std::string(), false, false},
+      {"a text that is not XML fails and keeps it", std::string("garbage <<"), false, false},
+      {"a portal's page fails and keeps it", std::string("<html><body><p>Sign in to the Wi-Fi</p></body></html>"),
+       false, false},
+      {"a Root without Header fails and keeps it", std::string("<Root><Body><service/></Body></Root>"), false,
+       false},
       {"a header Fault fails and keeps it", replyDoc("", headerFault), false, false},
       {"a header Fault with items fails and keeps it", replyDoc(item("n", "x", "02", "FirstHook"), headerFault), false,
        false},
@@ -229,7 +236,7 @@ TEST_F(CallbackTest, ADatabaseThatDoesNotOpenFailsTheSetAndRunsNoHook) {
   Global::setDB(std::make_shared<kiv::SqlDataManager>((data.path() / "missing" / "none.sqlite").string()));
   kiv::CallbackBO bo;
   EXPECT_FALSE(bo.invokeServerHandler(SoapResult(replyDoc(item("k1", "logoutAccount", "02", "FirstHook")))));
-  EXPECT_TRUE(bo.invokeServerHandler(SoapResult(std::string("<Root/>"))));  // nothing to store
+  EXPECT_TRUE(bo.invokeServerHandler(SoapResult(std::string("<Root><Header/></Root>"))));  // nothing to store
   EXPECT_FALSE(bo.find("logoutAccount", "02").has_value());
   bo.runEvent("logoutAccount", "02", aUser());
   EXPECT_TRUE(hookCalls().empty());
@@ -340,6 +347,9 @@ TEST_F(CallbackTest, WithoutAReplyTheFetchFailsAndTheRegistryStays) {
   storeRegistry(item("k1", "logoutAccount", "02", "FirstHook"));
   const auto before = stored();
   phone::setNetworkKindOverride(phone::NetworkKind::None);
+  // The blocking send goes ahead without a network: no server may answer, not
+  // even a test back office that a run of the client left on the default port.
+  kiv::Global::setServiceIP("http://127.0.0.1:1");
   kiv::CallbackBO bo;
   auto version = std::make_shared<kiv::VersionModel>();
   version->updateTime = "2026-01-01 00:00:00";

@@ -240,6 +240,10 @@ TEST_F(TableTest, AQueryOfAMissingTableIsNothingAndLoggedAtDebugLevel) {
   } missing;
   EXPECT_FALSE(missing.getAllData().has_value());
   EXPECT_NE(logText().find("※DEBUG※0※db query error※no such table: T_MISSING"), std::string::npos) << logText();
+  // A failed read is a debug entry only; the error entries are the writes'.
+  EXPECT_EQ(logText().find("※ERROR※"), std::string::npos) << logText();
+  EXPECT_EQ(missing.getData("x"), nullptr);
+  EXPECT_EQ(logText().find("sql error"), std::string::npos) << logText();
 }
 
 TEST_F(TableTest, WithoutADatabaseEveryReadFindsNothingAndEveryWriteFails) {

@@ -3,13 +3,21 @@
 // the local operations.
 #include <gtest/gtest.h>
 
-#include <functional>
+#include "KivSDK/core/Global.h"
 
+#include <algorithm>
+#include <functional>
+#include <set>
+
+#include "KivSDK/core/ClassRegistry.h"
 #include "KivSDK/core/ConfigInitialize.h"
+#include "KivSDK/data/DataManager.h"
 #include "KivSDK/core/SqlDataManager.h"
 #include "KivSDK/data/DictionaryModel.h"
+#include "KivSDK/data/InterfaceModel.h"
 #include "KivSDK/data/OutSystemModel.h"
 #include "KivSDK/data/ParameterModel.h"
+#include "KivSDK/data/VersionItemModel.h"
 #include "KivSDK/data/VersionModel.h"
 #include "support/kiv_fixture.h"
 
@@ -130,8 +138,12 @@ TEST_F(DictionaryTest, OutcomesThatLeaveTheTableAsItWas) {
       {"service without items", replyDoc(""), true},
       {"items of another name", replyDoc("<row><itemId>9</itemId></row>"), true},
       {"no body", std::string("<Root><Header><Time>t</Time></Header></Root>"), true},
-      {"empty text", std::string(), true},
-      {"text that is not XML", std::string("garbage <<"), true},
+      {"empty text", std::string(), false},
+      {"text that is not XML", std::string("garbage <<"), false},
+      {"a portal's page answered with 200",
+       std::string("<!DOCTYPE html><html><head><title>Login</title></head><body>Wi-Fi</body></html>"), false},
+      {"a Root without Header", std::string("<Root><Body><service>" + item("9", "new", "1") + "</service></Body></Root>"),
+       false},
       {"header fault with items", replyDoc(item("9", "new", "1"), kHeaderFault), false},
       {"header fault without description", replyDoc(item("9", "new", "1"), "<Fault><faultCode>E</faultCode></Fault>"),
        false},
@@ -258,6 +270,9 @@ TEST_F(DictionaryTest, WithoutAReplyTheFetchFailsAndTheTableStays) {
   storeTen();
   const auto before = stored();
   phone::setNetworkKindOverride(phone::NetworkKind::None);
+  // The blocking send goes ahead without a network: no server may answer, not
+  // even a test back office that a run of the client left on the default port.
+  kiv::Global::setServiceIP("http://127.0.0.1:1");
   auto version = std::make_shared<kiv::VersionModel>();
   version->updateTime = "2026-01-01 00:00:00";
   kiv::DictionaryBO bo;
@@ -308,6 +323,8 @@ TEST_F(OutSystemTest, OutcomesThatLeaveTheTableAsItWas) {
   const Case cases[] = {
       {"service without items", replyDoc("  "), true},
       {"no body", std::string("<Root><Header/><Body/></Root>"), true},
+      {"empty text", std::string(), false},
+      {"a text that is not a reply document", std::string("<html><body>portal</body></html>"), false},
       {"header fault with items", replyDoc(item("new"), kHeaderFault), false},
       {"error object", anError(), false},
       {"SOAP fault", aSoapFault(), false},
@@ -399,6 +416,208 @@ TEST_F(ParameterTest, ADatabaseThatDoesNotOpenAnswersNoAndNothing) {
   EXPECT_FALSE(bo.update(p));
   EXPECT_FALSE(bo.deleteData("flag"));
   EXPECT_FALSE(bo.getData("flag"));
+}
+
+}  // namespace
+
+// ---- request templates ----
+
+namespace {
+
+class InterfaceSetTest : public ReferenceSetTest {
+ protected:
+  std::vector<std::string> stored() {
+    return rows("KIV_CL_INTERFACE", {"interfaceCode", "parameterTmp", "protocol", "timeOut"});
+  }
+  static std::string item(const std::string& code, const std::string& tmp, const std::string& isValid = "") {
+    return "<item><interfaceCode>" + code + "</interfaceCode><protocol>soap</protocol><timeOut>30</timeOut>" +
+           (isValid.empty() ? "" : "<isValid>" + isValid + "</isValid>") + "<parameterTmp>" + tmp +
+           "</parameterTmp></item>";
+  }
+  // The rows of the table less those of the given codes.
+  std::vector<std::string> others(const std::vector<std::string>& all, const std::set<std::string>& codes) {
+    std::vector<std::string> out;
+    for (const auto& row : all)
+      if (!codes.count(row.substr(0, row.find('|')))) out.push_back(row);
+    return out;
+  }
+};
+
+TEST_F(InterfaceSetTest, AReplyReplacesOnlyItsOwnCodesAndStoresWithdrawnItemsToo) {
+  const auto before = stored();
+  ASSERT_GT(before.size(), 5u);
+  ASSERT_TRUE(kiv::InterfaceBO().getData("iphone_feedback"));
+  kiv::InterfaceBO bo;
+  ASSERT_TRUE(bo.callBackHandler(SoapResult(replyDoc(item("iphone_feedback", "&lt;Root&gt;new&lt;/Root&gt;", "1") +
+                                                     item("x_withdrawn", "&lt;Root/&gt;", "0")))));
+  const auto after = stored();
+  EXPECT_EQ(others(after, {"iphone_feedback", "x_withdrawn"}), others(before, {"iphone_feedback"}));
+  EXPECT_EQ(after.size(), before.size() + 1);
+  auto feedback = std::dynamic_pointer_cast<kiv::InterfaceModel>(kiv::InterfaceBO().getData("iphone_feedback"));
+  ASSERT_TRUE(feedback);
+  EXPECT_EQ(feedback->parameterTmp.value_or(""), "<Root>new</Root>");
+  EXPECT_EQ(feedback->protocol.value_or(""), "soap");
+  EXPECT_EQ(feedback->timeOut.value_or(""), "30");
+  auto withdrawn = std::dynamic_pointer_cast<kiv::InterfaceModel>(kiv::InterfaceBO().getData("x_withdrawn"));
+  ASSERT_TRUE(withdrawn);  // isValid "0" is stored like any other item
+  EXPECT_EQ(withdrawn->parameterTmp.value_or(""), "<Root/>");
+}
+
+TEST_F(InterfaceSetTest, AReplyWithoutItemsAnswersYesAndAFailedStatementRollsBack) {
+  const auto before = stored();
+  EXPECT_TRUE(kiv::InterfaceBO().callBackHandler(SoapResult(replyDoc(""))));
+  EXPECT_EQ(stored(), before);
+
+  exec("CREATE TRIGGER refuse BEFORE INSERT ON KIV_CL_INTERFACE WHEN NEW.interfaceCode = 'bad' "
+       "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+  EXPECT_FALSE(kiv::InterfaceBO().callBackHandler(
+      SoapResult(replyDoc(item("iphone_feedback", "changed") + item("bad", "x") + item("x_new", "y")))));
+  EXPECT_EQ(stored(), before);
+  EXPECT_FALSE(Global::DB()->isOpen());
+}
+
+}  // namespace
+
+// ---- the catalogue of sets ----
+
+namespace {
+
+class CatalogueTest : public ReferenceSetTest {
+ protected:
+  std::vector<std::string> stored() {
+    return rows("KIV_CL_VERSION_ITEM", {"itemId", "itemCode", "itemName", "isSystem", "isPrivate", "className"});
+  }
+  std::vector<std::string> stampRows() { return rows("KIV_CL_VERSION", {"recordId", "itemId", "userId"}); }
+  static std::string item(const std::string& id, const std::string& className, const std::string& isSystem,
+                          const std::optional<std::string>& isValid) {
+    return "<item><itemId>" + id + "</itemId><itemCode>code_" + id + "</itemCode><itemName>name " + id +
+           "</itemName><isSystem>" + isSystem + "</isSystem><isPrivate>0</isPrivate><className>" + className +
+           "</className>" + (isValid ? "<isValid>" + *isValid + "</isValid>" : "") + "</item>";
+  }
+};
+
+TEST_F(CatalogueTest, RepliesChangeAddWithdrawOrLeaveTheCatalogue) {
+  exec("INSERT INTO KIV_CL_VERSION (recordId, version, itemId, updateTime, userId) "
+       "VALUES ('s1', '', 'sys_outSystem', '2026-01-01 00:00:00', '01')");
+  struct Case {
+    const char* name;
+    std::string reply;
+    bool answer;
+    // Rows expected besides the shipped ones, and the shipped ones changed.
+    std::vector<std::string> expected;
+  };
+  const auto shipped = stored();
+  auto with = [&](std::vector<std::pair<std::string, std::string>> changes) {
+    std::vector<std::string> out;
+    for (const auto& row : shipped) {
+      std::string id = row.substr(0, row.find('|'));
+      auto it = std::find_if(changes.begin(), changes.end(), [&](auto& c) { return c.first == id; });
+      if (it == changes.end()) out.push_back(row);
+      else if (!it->second.empty()) out.push_back(it->second);
+      if (it != changes.end()) changes.erase(it);
+    }
+    for (const auto& [id, row] : changes) out.push_back(row);
+    return out;
+  };
+  const Case cases[] = {
+      {"an existing row takes the reply's class and isSystem \"0\"",
+       replyDoc(item("sys_dictionary", "OtherDictionaryBO", "0", "1")), true,
+       with({{"sys_dictionary", "sys_dictionary|code_sys_dictionary|name sys_dictionary|0|0|OtherDictionaryBO"}})},
+      {"an item without isValid is added",
+       replyDoc(item("test_new", "DictionaryBO", "1", std::nullopt)), true,
+       with({{"test_new", "test_new|code_test_new|name test_new|1|0|DictionaryBO"}})},
+      {"isValid \"0\" withdraws the row", replyDoc(item("sys_outSystem", "OutSystemBO", "1", "0")), true,
+       with({{"sys_outSystem", ""}})},
+      {"a header Fault changes nothing", replyDoc(item("test_new", "DictionaryBO", "1", "1"), kHeaderFault), false,
+       shipped},
+      {"an empty list changes nothing", replyDoc(""), true, shipped},
+      {"a text without a reply document changes nothing", "<html><body>portal</body></html>", false, shipped},
+      {"the empty text changes nothing", "", false, shipped},
+  };
+  const auto stampsBefore = stampRows();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    exec("DELETE FROM KIV_CL_VERSION_ITEM");
+    exec("DELETE FROM KIV_CL_VERSION");
+    for (const auto& row : shipped) {
+      std::vector<std::string> f;
+      size_t start = 0;
+      for (size_t bar; (bar = row.find('|', start)) != std::string::npos; start = bar + 1) f.push_back(row.substr(start, bar - start));
+      f.push_back(row.substr(start));
+      auto db = Global::DB();
+      ASSERT_TRUE(db->open());
+      ASSERT_TRUE(db->addWithTable("KIV_CL_VERSION_ITEM", {{"itemId", f[0]}, {"itemCode", f[1]}, {"itemName", f[2]},
+                                                           {"isSystem", f[3]}, {"isPrivate", f[4]}, {"className", f[5]}}));
+      db->close();
+    }
+    exec("INSERT INTO KIV_CL_VERSION (recordId, version, itemId, updateTime, userId) "
+         "VALUES ('s1', '', 'sys_outSystem', '2026-01-01 00:00:00', '01')");
+    kiv::VersionItemBO bo;
+    EXPECT_EQ(bo.invokeServerHandler(c.reply), c.answer);
+    EXPECT_EQ(stored(), c.expected);
+    bool withdrawn = std::string(c.name).find("withdraws") != std::string::npos;
+    EXPECT_EQ(stampRows().size(), withdrawn ? 0u : stampsBefore.size());
+  }
+}
+
+// The set record a stamp carries, the lookup of a set's row and the run of
+// one set with a delegate.
+TEST_F(CatalogueTest, TheSetRecordOfAStampAndTheLookupOfASet) {
+  auto joined = kiv::VersionBO().getVersionWithUserId("u1", "sys_dictionary");
+  ASSERT_TRUE(joined);
+  auto set = joined->loadVersionItem();
+  ASSERT_TRUE(set);
+  EXPECT_EQ(set->itemId.value_or(""), "sys_dictionary");
+  EXPECT_EQ(set->className.value_or(""), "DictionaryBO");
+  EXPECT_EQ(set->isSystem.value_or(""), "1");
+  EXPECT_EQ(set->isPrivate.value_or(""), "0");
+  EXPECT_EQ(set->itemName.value_or(""), "数据字典");
+  EXPECT_FALSE(set->itemCode);  // not among the joined fields
+
+  auto row = kiv::VersionItemBO().getVersion("u1", "sys_interfaceItem");
+  ASSERT_TRUE(row);
+  EXPECT_EQ(row->itemCode.value_or(""), "iphone_interfaceItem");
+  EXPECT_EQ(row->className.value_or(""), "InterfaceBO");
+  EXPECT_FALSE(kiv::VersionItemBO().getVersion("u1", "no_such_set"));
+  useUnopenableDatabase();
+  EXPECT_FALSE(kiv::VersionItemBO().getVersion("u1", "sys_interfaceItem"));
+}
+
+}  // namespace
+
+namespace {
+
+// A set whose business object reports to its delegate.
+int probeRuns = 0;
+struct DelegateProbeBO : kiv::BaseBO {
+  bool upgrade(const std::shared_ptr<kiv::VersionModel>& version, const std::shared_ptr<kiv::UserModel>&) override {
+    ++probeRuns;
+    if (delegate()) callbackSuccessed(version ? version->itemId.value_or("") : std::string());
+    return true;
+  }
+};
+
+TEST_F(CatalogueTest, ASetRunWithADelegateReportsToItAndIsNotStamped) {
+  kiv::ClassRegistry<kiv::BaseBO>::registerClass<DelegateProbeBO>("DelegateProbeBO");
+  struct Heard : kiv::BODelegate {
+    std::vector<std::string> results;
+    void handleCallback(const std::any& r) override { results.push_back(std::any_cast<std::string>(r)); }
+  };
+  auto heard = std::make_shared<Heard>();
+  auto record = std::make_shared<kiv::VersionModel>();
+  record->itemId = "test_probe";
+  record->className = "DelegateProbeBO";
+  probeRuns = 0;
+  kiv::DataManager manager;
+  manager.upgradeData(record, heard, "handleCallback");
+  EXPECT_EQ(probeRuns, 1);
+  EXPECT_EQ(heard->results, std::vector<std::string>{"test_probe"});
+  EXPECT_FALSE(record->updateTime);  // no stamp
+  for (const auto& row : stampRows()) EXPECT_EQ(row.find("test_probe"), std::string::npos) << row;
+  record->className = "NoSuchBO";
+  manager.upgradeData(record, heard, "handleCallback");  // skipped and logged
+  EXPECT_EQ(probeRuns, 1);
+  EXPECT_NE(logText().find("NoSuchBO"), std::string::npos);
 }
 
 }  // namespace

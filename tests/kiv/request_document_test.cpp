@@ -42,6 +42,15 @@ TEST(TemplateTest, FillingCases) {
       {"empty map", {{"m", Value(Value::Map{})}}, "{{#m}}", "<m></m>"},
       {"braces across a line break stay", {}, "<a>{{x\n}}</a>", "<a>{{x\n}}</a>"},
       {"unclosed braces stay", {}, "<a>{{x</a>", "<a>{{x</a>"},
+      // What XML 1.0 cannot carry: forbidden controls go, tab, LF, CR stay.
+      {"control characters are dropped", {{"x", Value(std::string("a\x07" "b\x1b" "c\x00" "d\te\nf\rg\x7f", 14))}},
+       "<a>{{x}}</a>", "<a>abcd\te\nf\rg\x7f</a>"},
+      {"invalid UTF-8 becomes U+FFFD",
+       {{"x", Value("\xff|\xC0\xAF|\xED\xA0\x80|\xE4\xB8|\xF0\x9F\x98\x80\xE4\xB8\xAD|\xEF\xBF\xBE|\xE4\xB8")}},
+       "<a>{{x}}</a>",
+       "<a>\uFFFD|\uFFFD\uFFFD|\uFFFD\uFFFD\uFFFD|\uFFFD|\U0001F600\u4E2D||\uFFFD</a>"},
+      {"list and map values alike", {{"l", Value(Value::List{Value("a\x01"), Value(Value::Map{{"m", Value("\xfe\x1f")}})})}},
+       "{{#l}}", "<l>a</l><l><m>\uFFFD</m></l>"},
   };
   for (const auto& c : cases) EXPECT_EQ(TemplateUtil::xmlReplaceWithData(c.data, c.xml), c.expected) << c.name;
 }
@@ -113,6 +122,35 @@ TEST(SoapAnswerTest, TheReturnTextIsFoundWhateverThePrefixAndLayout) {
   auto other = kiv::xml::Document::parse("<e:Envelope xmlns:e=\"urn:other\"><e:Body><r><t>" + payload +
                                          "</t></r></e:Body></e:Envelope>");
   EXPECT_EQ(kiv::SoapRequest::decodeReturnText(other), "");
+}
+
+// Without a result kind the response element is read as a typed value and
+// not decoded; with the text kind the return text is decoded.
+TEST(SoapAnswerTest, WithoutAResultKindTheResponseElementIsDeserialised) {
+  std::string payload = kiv::codec::base64Encode(kiv::codec::deflate("<Root>ok</Root>"));
+  const std::string answer =
+      "<?xml version=\"1.0\"?><soapenv:Envelope xmlns:soapenv=\"http://schemas.xmlsoap.org/soap/envelope/\" "
+      "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\">"
+      "<soapenv:Body><invokeServerResponse><invokeServerReturn xsi:type=\"xsd:string\">" + payload +
+      "</invokeServerReturn><count xsi:type=\"xsd:int\">3</count></invokeServerResponse></soapenv:Body>"
+      "</soapenv:Envelope>";
+  using Kind = kiv::SoapRequest::ResultKind;
+  auto untyped = kiv::SoapRequest::create(nullptr, std::nullopt, "http://127.0.0.1:1/x", "", "", Kind::None);
+  untyped->setReceivedData(answer);
+  auto value = kiv::valueOf(untyped->handerResult());
+  ASSERT_TRUE(value);
+  EXPECT_EQ(*value, kiv::SoapValue(kiv::SoapValue::Map{{"invokeServerReturn", payload}, {"count", int32_t(3)}}));
+  EXPECT_FALSE(untyped->handerOutput());  // no text for the untyped kind
+
+  auto text = kiv::SoapRequest::create(nullptr, std::nullopt, "http://127.0.0.1:1/x", "", "", Kind::Text);
+  text->setReceivedData(answer);
+  auto result = text->handerResult();
+  ASSERT_TRUE(kiv::replyText(result));
+  EXPECT_EQ(*kiv::replyText(result), "<Root>ok</Root>");
+  EXPECT_FALSE(kiv::valueOf(result));
+
+  untyped->setReceivedData("not xml");
+  EXPECT_TRUE(kiv::isNothing(untyped->handerResult()));
 }
 
 TEST(SoapAnswerTest, FaultsPrefixedOrNotAndTheAttributeWins) {

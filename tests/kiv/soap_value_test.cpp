@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "KivSDK/Utility/Codec.h"
 #include "KivSDK/Utility/Soap/Soap.h"
 #include "KivSDK/Utility/Soap/SoapValue.h"
@@ -570,6 +572,131 @@ TEST(SoapValueType, AnArrayReadsEachElementChildInOrder) {
   EXPECT_EQ(array.serialize(), "zero1twotrue");
   EXPECT_EQ(array.serialize("i"), "<i>zero</i><i>1</i><i>two</i><i>true</i>");
   EXPECT_EQ(SoapArray().serialize("i"), "");
+}
+
+TEST(SoapValueType, ObjectsAnswerThemselvesListsTheirItems) {
+  auto array = std::make_shared<SoapArray>(SoapArray{std::string("a"), int32_t(2)});
+  struct Plain : SoapObject {};
+  auto plain = std::make_shared<Plain>();
+  SoapValue plainSelf = plain->object();
+  ASSERT_TRUE(plainSelf.get<std::shared_ptr<SoapObject>>());
+  EXPECT_EQ(plainSelf.get<std::shared_ptr<SoapObject>>()->get(), plain.get());
+  Plain onStack;
+  EXPECT_EQ(onStack.object().get<std::shared_ptr<SoapObject>>()->get(), nullptr);  // nothing can hold it
+  EXPECT_EQ(array->object(), SoapValue(List{std::string("a"), int32_t(2)}));
+  List plainList{std::string("x")};
+  EXPECT_EQ(kiv::SoapList::object(plainList), SoapValue(plainList));
+}
+
+TEST(SoapValueType, ArrayInitialisersAndCopies) {
+  const SoapValue objects[] = {std::string("a"), int32_t(1), true};
+  EXPECT_EQ(SoapArray(objects, 2).items, (List{std::string("a"), int32_t(1)}));
+  EXPECT_EQ(SoapArray(nullptr, 3).items, List{});
+  EXPECT_EQ((SoapArray{std::string("a"), SoapNil{}}).items, (List{std::string("a"), SoapNil{}}));
+  auto roomy = SoapArray::withCapacity(16);
+  EXPECT_TRUE(roomy->items.empty());
+  EXPECT_GE(roomy->items.capacity(), 16u);
+
+  auto inner = std::make_shared<SoapArray>(SoapArray{std::string("in")});
+  SoapArray outer{std::string("out"), SoapValue(std::shared_ptr<SoapObject>(inner))};
+  SoapArray shallow(outer, false);
+  SoapArray deep(outer, true);
+  auto innerOf = [](const SoapArray& a) {
+    return std::dynamic_pointer_cast<SoapArray>(*a.items[1].get<std::shared_ptr<SoapObject>>());
+  };
+  EXPECT_EQ(innerOf(shallow), inner);  // shared
+  ASSERT_NE(innerOf(deep), inner);     // copied
+  EXPECT_EQ(innerOf(deep)->items, inner->items);
+  inner->items.push_back(int32_t(9));
+  EXPECT_EQ(innerOf(deep)->items.size(), 1u);
+  auto copy = outer.copy();
+  copy->items.push_back(std::string("more"));
+  EXPECT_EQ(outer.items.size(), 2u);
+  EXPECT_EQ(copy->items.size(), 3u);
+
+  auto doc = kiv::xml::Document::parse(std::string("<l") + kNs + "><i xsi:type=\"xsd:int\">7</i><i>t</i></l>");
+  ASSERT_TRUE(doc);
+  EXPECT_EQ(SoapArray::newWithNode(doc.root())->items, (List{int32_t(7), std::string("t")}));
+  EXPECT_EQ(kiv::SoapList::newWithNode(doc.root()), (List{int32_t(7), std::string("t")}));
+  List list{std::string("first")};
+  kiv::SoapList::initWithNode(list, doc.root());
+  EXPECT_EQ(list, (List{std::string("first"), int32_t(7), std::string("t")}));
+  EXPECT_EQ(kiv::SoapList::serialize(SoapValue(list)), "first7t");
+}
+
+TEST(SoapValueType, AnArchiveKeepsEveryKindAndValue) {
+  auto nested = std::make_shared<SoapArray>(SoapArray{std::string("n"), SoapNil{}});
+  const phone::Date when = phone::Date(std::chrono::milliseconds(1767323045123));
+  SoapArray array{
+      SoapNil{},
+      std::string("text & <b> \x01 \xff \"q\""),
+      std::string(),
+      true,
+      false,
+      int16_t(-7),
+      int32_t(std::numeric_limits<int32_t>::min()),
+      int64_t(std::numeric_limits<int64_t>::max()),
+      0.1f,
+      -2.5e300,
+      std::numeric_limits<double>::infinity(),
+      SoapDecimal{"-12.345"},
+      when,
+      SoapBytes{std::string("\0\x01\x02\xff", 4)},
+      SoapLiteral{"<raw/>"},
+      SoapValue(List{std::string("l"), int32_t(1)}),
+      SoapValue(Map{{"b", std::string("2")}, {"a", SoapNil{}}, {"b", int32_t(3)}, {"名 \x02", std::string("x")}}),
+      SoapValue(std::shared_ptr<SoapObject>(nested)),
+  };
+  auto text = array.archive();
+  ASSERT_TRUE(text);
+  auto back = SoapArray::withArchive(*text);
+  ASSERT_TRUE(back);
+  ASSERT_EQ(back->items.size(), array.items.size());
+  for (size_t i = 0; i + 1 < array.items.size(); ++i) EXPECT_EQ(back->items[i], array.items[i]) << i;
+  auto nestedBack = std::dynamic_pointer_cast<SoapArray>(*back->items.back().get<std::shared_ptr<SoapObject>>());
+  ASSERT_TRUE(nestedBack);
+  EXPECT_NE(nestedBack, nested);
+  EXPECT_EQ(nestedBack->items, nested->items);
+
+  // Files and "file:" addresses; another object kind has no archive.
+  char folder[] = "/tmp/kiv-archive-XXXXXX";
+  ASSERT_TRUE(mkdtemp(folder));
+  std::string path = std::string(folder) + "/list.archive";
+  ASSERT_TRUE(array.writeToFile(path));
+  auto fromFile = SoapArray::withContentsOfFile(path);
+  ASSERT_TRUE(fromFile);
+  EXPECT_EQ(fromFile->items.size(), array.items.size());
+  ASSERT_TRUE(SoapArray{int32_t(5)}.writeToURL("file://" + path));
+  EXPECT_EQ(SoapArray::withContentsOfURL("file://" + path)->items, List{int32_t(5)});
+  EXPECT_FALSE(SoapArray{int32_t(5)}.writeToURL("http://127.0.0.1/list"));
+  EXPECT_FALSE(SoapArray::withContentsOfURL("http://127.0.0.1/list"));
+  struct Plain : SoapObject {};
+  SoapArray unarchivable{SoapValue(std::shared_ptr<SoapObject>(std::make_shared<Plain>()))};
+  EXPECT_FALSE(unarchivable.archive());
+  EXPECT_FALSE(unarchivable.writeToFile(path));
+  EXPECT_EQ(SoapArray::withContentsOfFile(path)->items, List{int32_t(5)});  // the old file stays
+  for (const char* bad : {"", "<list/>", "<SoapArchive version=\"2\"><list/></SoapArchive>",
+                          "<SoapArchive version=\"1\"><list><int32>x</int32></list></SoapArchive>",
+                          "<SoapArchive version=\"1\"><list><thing/></list></SoapArchive>"})
+    EXPECT_FALSE(SoapArray::withArchive(bad)) << bad;
+  EXPECT_FALSE(SoapArray::withContentsOfFile(std::string(folder) + "/missing"));
+  std::remove(path.c_str());
+  rmdir(folder);
+}
+
+TEST(SoapSerialize, TheSharedDateFormatter) {
+  const auto& formatter = Soap::dateFormatter();
+  EXPECT_EQ(&formatter, &Soap::dateFormatter());
+  EXPECT_STREQ(formatter.locale(), "en_US");
+  EXPECT_STREQ(formatter.dateFormat(), "yyyy-MM-dd'T'HH:mm:ss.SSS");
+  EXPECT_TRUE(formatter.isLenient());
+  TimeZone tz("UTC");
+  auto date = formatter.dateFromString("2026-1-2T3:4:5.6");
+  ASSERT_TRUE(date);
+  EXPECT_EQ(formatter.stringFromDate(*date), "2026-01-02T03:04:05.600");
+  EXPECT_EQ(Soap::getDateString(*date), formatter.stringFromDate(*date));
+  EXPECT_FALSE(formatter.dateFromString("2026-01-02"));  // the whole pattern; Soap::dateFromString completes it
+  EXPECT_EQ(Soap::dateFromString("2026-01-02"), formatter.dateFromString("2026-01-02T00:00:00.000"));
 }
 
 }  // namespace

@@ -245,6 +245,26 @@ TEST_F(TreeTest, TreeRowsThatBreakTheRulesListNothingAndAreLogged) {
       {"a transaction", row("begin"), "refused"},
       {"no query", row(""), "has no query"},
       {"not SQL", row("this is not a query"), "refused"},
+      {"reading the users' check values",
+       row("select userId as faultCause, password as faultCauseName, '' as parentId, '1' as nodeType "
+           "from KIV_CL_USER where ?=?"),
+       "refused"},
+      {"reading the menus beside the causes",
+       row(kCauseQuery + " union all select menuId, menuName, menuName, userId, parentId, isShow from KIV_CL_MENU"),
+       "refused"},
+      {"counting the users", row("select count(*) as faultCause, '' as faultCauseName, '' as parentId, '' as nodeType "
+                                 "from KIV_CL_USER where ?=?"),
+       "refused"},
+      {"reading the schema", row("select name as faultCause, sql as faultCauseName, '' as parentId, '' as nodeType "
+                                 "from sqlite_master where ?=?"),
+       "refused"},
+      {"a pragma as a table", row("select name as faultCause, type as faultCauseName, '' as parentId, '' as nodeType "
+                                  "from pragma_table_info('KIV_CL_USER') where ?=?"),
+       "refused"},
+      {"the users inside a recursive query",
+       row("with recursive u(faultCause, faultCauseName, parentId, nodeType) as (select userId, password, '', '' "
+           "from KIV_CL_USER) select * from u where ?=?"),
+       "refused"},
       {"id column not an identifier", columns(&TreeRow::idFile, "faultCause is null or 1=1 --"), "column name refused"},
       {"parent column not an identifier", columns(&TreeRow::parentIdFile, "parentId;drop table x"),
        "column name refused"},
@@ -273,6 +293,11 @@ TEST_F(TreeTest, TreeRowsThatBreakTheRulesListNothingAndAreLogged) {
   }
   // A trailing comment is still one statement.
   addTree(row(kCauseQuery + " /* the causes */ \n -- of one specialty\n  "));
+  EXPECT_EQ(ids(TreeBO("bad", {"S1"}, std::nullopt).listChildren("A", std::nullopt)), V({"A1", "A2"}));
+  // Common table expressions and joins over the reference tables still read.
+  addTree(row("with recursive c as (select * from KIV_CL_ZUR_FAULTCAUSE) select c.recordId, c.faultCause, "
+              "c.faultCauseName, c.specialtyId, c.parentId, c.nodeType from c left join KIV_CL_DIC_ITEM d "
+              "on d.itemId = c.faultCause where c.specialtyId=?"));
   EXPECT_EQ(ids(TreeBO("bad", {"S1"}, std::nullopt).listChildren("A", std::nullopt)), V({"A1", "A2"}));
 }
 

@@ -190,6 +190,9 @@ TEST_F(HomeGrid, ANewColumnCountReachesTheGridWhenItComesBack) {
   ui->show(nav);
   EXPECT_EQ(grid->pageControl()->numberOfPages(), 2);
 
+  ui->scrollBy(*grid->scrollView(), 200, 0);
+  EXPECT_EQ(grid->pageControl()->currentPage(), 1);
+
   // The column count changes while another screen is in front.
   phone::setNowForTesting(start + std::chrono::seconds(5));
   nav->pushViewController(std::make_shared<HomeProbeVC>(), false);
@@ -207,6 +210,9 @@ TEST_F(HomeGrid, ANewColumnCountReachesTheGridWhenItComesBack) {
   nav->popViewController(false);
   ui->settle();
   EXPECT_EQ(grid->pageControl()->numberOfPages(), 1);
+  // It was on the second page, which is gone: it shows the first.
+  EXPECT_EQ(grid->scrollView()->contentOffset().x, 0);
+  EXPECT_EQ(grid->pageControl()->currentPage(), 0);
   auto all = squares(*grid);
   ASSERT_EQ(all.size(), 10u);
   EXPECT_EQ(all[4]->frame(), (phone::Rect{12, 17 + 89, 65, 84}));

@@ -40,6 +40,12 @@ class HttpCaller : public phone::HttpConnectionDelegate, public std::enable_shar
   const std::string& businessType() const { return businessType_; }
   const std::string& receivedData() const { return receivedData_; }
   const phone::HttpRequest& request() const { return request_; }
+  // The target's operation that receives the answer ("onload" when none).
+  const std::optional<std::string>& action() const { return action_; }
+  void setAction(std::optional<std::string> action) { action_ = std::move(action); }
+  // The target, held until the outcome has been delivered.
+  const std::shared_ptr<SoapTarget>& handler() const { return handler_; }
+  void setHandler(std::shared_ptr<SoapTarget> handler) { handler_ = std::move(handler); }
   // The form boundary; a fixed one makes the body reproducible.
   void setBoundary(std::string boundary) { boundary_ = std::move(boundary); }
 

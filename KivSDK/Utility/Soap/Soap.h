@@ -34,6 +34,23 @@ class SoapParameter {
   bool null_ = true;
 };
 
+// The date formatter of the SOAP runtime: locale "en_US", lenient, format
+// "yyyy-MM-dd'T'HH:mm:ss.SSS", the device's time zone.
+class SoapDateFormatter {
+ public:
+  static constexpr const char* kLocale = "en_US";
+  static constexpr const char* kDateFormat = "yyyy-MM-dd'T'HH:mm:ss.SSS";
+  const char* locale() const { return kLocale; }
+  const char* dateFormat() const { return kDateFormat; }
+  bool isLenient() const { return true; }
+  std::string stringFromDate(phone::Date date) const;
+  // The whole pattern, leniently: fields may have fewer digits than the
+  // pattern, the fraction any number of digits (beyond milliseconds is
+  // dropped); nothing for a text that is not a real date and time or that
+  // has anything after the fraction.
+  std::optional<phone::Date> dateFromString(const std::string& text) const;
+};
+
 // Header entries, in order.
 using SoapHeaders = std::vector<std::pair<std::string, SoapValue>>;
 
@@ -88,6 +105,8 @@ class Soap {
   static bool isObject(const SoapValue& value);
 
   // ---- helpers
+  // The one shared formatter, made on first use.
+  static const SoapDateFormatter& dateFormatter();
   // "yyyy-MM-dd'T'HH:mm:ss.SSS" in the device's time zone.
   static std::string getDateString(phone::Date date);
   static std::optional<phone::Date> dateFromString(const std::string& text);

@@ -145,8 +145,7 @@ void SoapRequest::didFinishLoading(phone::HttpConnection&) {
 }
 
 void SoapRequest::finish() {
-  std::optional<std::string> result = handerOutput();
-  deliver(result ? SoapResult(*result) : SoapResult());
+  deliver(handerResult());
   handler_.reset();
   connection_.reset();
   receivedData_.clear();
@@ -219,18 +218,24 @@ std::shared_ptr<SoapFault> SoapRequest::faultWithData(const std::string& bytes) 
   return faultWithXMLDocument(doc);
 }
 
-std::string SoapRequest::decodeReturnText(const xml::Document& doc) {
+namespace {
+xmlNodePtr firstElement(xmlNodePtr n) {
+  for (xmlNodePtr c = n ? n->children : nullptr; c; c = c->next)
+    if (c->type == XML_ELEMENT_NODE) return c;
+  return nullptr;
+}
+}  // namespace
+
+xmlNodePtr SoapRequest::responseElement(const xml::Document& doc) {
   xmlNodePtr root = doc.root();
   xmlNodePtr body = root && Soap::isEnvelopeElement(root, "Body")
                         ? root
                         : Soap::getNode(root, [](xmlNodePtr n) { return Soap::isEnvelopeElement(n, "Body"); });
-  auto firstElement = [](xmlNodePtr n) -> xmlNodePtr {
-    for (xmlNodePtr c = n ? n->children : nullptr; c; c = c->next)
-      if (c->type == XML_ELEMENT_NODE) return c;
-    return nullptr;
-  };
-  xmlNodePtr response = firstElement(body);
-  xmlNodePtr ret = firstElement(response);
+  return firstElement(body);
+}
+
+std::string SoapRequest::decodeReturnText(const xml::Document& doc) {
+  xmlNodePtr ret = firstElement(responseElement(doc));
   if (!ret) return std::string();
   std::string bytes = codec::base64Decode(xml::textOf(ret));
   auto text = codec::inflate(bytes, kMaxReplyBytes);
@@ -238,16 +243,22 @@ std::string SoapRequest::decodeReturnText(const xml::Document& doc) {
 }
 
 std::optional<std::string> SoapRequest::handerOutput() {
+  SoapResult result = handerResult();
+  if (const std::string* text = replyText(result)) return *text;
+  return std::nullopt;
+}
+
+SoapResult SoapRequest::handerResult() {
   if (tooLarge_) {
     handleError(makeError(kXmlReaderDomain, 1, "the answer is larger than " + std::to_string(kMaxAnswerBytes >> 20) +
                                                    " MiB"));
-    return std::nullopt;
+    return SoapResult();
   }
   xml::Document doc = xml::Document::parse(receivedData_);
   if (!doc) {
     std::string message = doc.errorText().empty() ? "Unknown error" : doc.errorText();
     handleError(makeError(kXmlReaderDomain, 1, message));
-    return std::nullopt;
+    return SoapResult();
   }
   auto fault = faultWithXMLDocument(doc);
   if (fault->hasFault) {
@@ -257,8 +268,9 @@ std::optional<std::string> SoapRequest::handerOutput() {
     } else {
       handleFault(fault);
     }
-    return std::nullopt;
+    return SoapResult();
   }
+  if (kind_ == ResultKind::None) return std::make_shared<SoapValue>(Soap::deserialize(responseElement(doc)));
   std::string text = decodeReturnText(doc);
   if (Global::debugLevel() >= 2) LogUtil::debug(maskPasswords(text), "return xml");
   return text;

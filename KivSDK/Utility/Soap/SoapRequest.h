@@ -40,6 +40,8 @@ constexpr const char* kXmlReaderDomain = "libxml2";
 
 class SoapRequest : public phone::HttpConnectionDelegate, public std::enable_shared_from_this<SoapRequest> {
  public:
+  // Text: the return text, decoded (the system's road). None: the response
+  // element read as a typed value (Soap::deserialize), not decoded.
   enum class ResultKind { None, Text };
 
   // Bodies above this are unreadable answers.
@@ -62,6 +64,10 @@ class SoapRequest : public phone::HttpConnectionDelegate, public std::enable_sha
   // The answer turned into the reply text; nothing after a fault or an
   // unreadable answer (each delivered first).
   std::optional<std::string> handerOutput();
+  // The same by the request's result kind: the reply text, or the value of
+  // the response element for no result kind; nothing after a fault or an
+  // unreadable answer.
+  SoapResult handerResult();
   void handleError(const std::shared_ptr<Error>& error);
   void handleFault(const std::shared_ptr<SoapFault>& fault);
   // Stops a running connection; false when none runs.
@@ -82,6 +88,8 @@ class SoapRequest : public phone::HttpConnectionDelegate, public std::enable_sha
   // The reply document of an answer: Body / response / return text, Base64
   // and zlib decoded; the empty text when it cannot be decoded.
   static std::string decodeReturnText(const xml::Document& doc);
+  // The operation's response element: the first element inside the Body.
+  static xmlNodePtr responseElement(const xml::Document& doc);
   // A copy of a document with the text of every element whose name holds
   // "password" or "pwd" (any case) masked.
   static std::string maskPasswords(const std::string& xml);

@@ -469,7 +469,7 @@ bool Soap::isObject(const SoapValue& value) { return objectOf(value) != nullptr;
 
 // ---- helpers
 
-std::string Soap::getDateString(phone::Date date) {
+std::string SoapDateFormatter::stringFromDate(phone::Date date) const {
   using namespace std::chrono;
   auto ms = duration_cast<milliseconds>(date.time_since_epoch()).count();
   auto secs = ms / 1000;
@@ -487,17 +487,10 @@ std::string Soap::getDateString(phone::Date date) {
   return buf;
 }
 
-// Reads "yyyy-MM-dd'T'HH:mm:ss.SSS" in the local time zone. A date alone
-// reads as midnight, a time without milliseconds as ".000". Fields may have
-// fewer digits than the pattern ("2024-3-5"); the fraction may have any
-// number of digits (".5" is half a second; beyond milliseconds is dropped).
-// Values that are not a real date and time, and anything after the
-// fraction (a zone among them), give nothing.
-std::optional<phone::Date> Soap::dateFromString(const std::string& input) {
+// Reads "yyyy-MM-dd'T'HH:mm:ss.SSS" in the local time zone ("2024-3-5T1:2:3.5"
+// too; ".5" is half a second).
+std::optional<phone::Date> SoapDateFormatter::dateFromString(const std::string& input) const {
   std::string text = trim(input);
-  if (text.empty()) return std::nullopt;
-  if (text.find('T') == std::string::npos) text += "T00:00:00.000";
-  if (text.find('.') == std::string::npos) text += ".000";
 
   size_t i = 0;
   auto number = [&](size_t minDigits, size_t maxDigits, int& out) {
@@ -523,6 +516,24 @@ std::optional<phone::Date> Soap::dateFromString(const std::string& input) {
   auto date = phone::makeLocalDate(year, month, day, hour, minute, second);
   if (!date) return std::nullopt;
   return *date + std::chrono::milliseconds(milli);
+}
+
+const SoapDateFormatter& Soap::dateFormatter() {
+  static const SoapDateFormatter formatter;
+  return formatter;
+}
+
+std::string Soap::getDateString(phone::Date date) { return dateFormatter().stringFromDate(date); }
+
+// A date alone reads as midnight, a time without milliseconds as ".000";
+// values that are not a real date and time, and a zone after the fraction,
+// give nothing.
+std::optional<phone::Date> Soap::dateFromString(const std::string& input) {
+  std::string text = trim(input);
+  if (text.empty()) return std::nullopt;
+  if (text.find('T') == std::string::npos) text += "T00:00:00.000";
+  if (text.find('.') == std::string::npos) text += ".000";
+  return dateFormatter().dateFromString(text);
 }
 
 std::string Soap::dataFromString(const std::string& base64) { return codec::base64Decode(base64); }

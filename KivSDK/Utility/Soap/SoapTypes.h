@@ -29,8 +29,12 @@ class SoapFault {
   std::optional<std::string> description() const;
 };
 
-// One delivery: nothing, the reply text, a fault or an error.
-using SoapResult = std::variant<std::monostate, std::string, std::shared_ptr<SoapFault>, std::shared_ptr<Error>>;
+class SoapValue;
+
+// One delivery: nothing, the reply text, a fault or an error; or, for a
+// request made with no result kind, the value read from the response element.
+using SoapResult = std::variant<std::monostate, std::string, std::shared_ptr<SoapFault>, std::shared_ptr<Error>,
+                                std::shared_ptr<SoapValue>>;
 
 inline bool isNothing(const SoapResult& r) { return std::holds_alternative<std::monostate>(r); }
 inline const std::string* replyText(const SoapResult& r) { return std::get_if<std::string>(&r); }
@@ -40,6 +44,10 @@ inline std::shared_ptr<SoapFault> faultOf(const SoapResult& r) {
 }
 inline std::shared_ptr<Error> errorOf(const SoapResult& r) {
   auto p = std::get_if<std::shared_ptr<Error>>(&r);
+  return p ? *p : nullptr;
+}
+inline std::shared_ptr<SoapValue> valueOf(const SoapResult& r) {
+  auto p = std::get_if<std::shared_ptr<SoapValue>>(&r);
   return p ? *p : nullptr;
 }
 

@@ -6,7 +6,9 @@
 
 #include <libxml/tree.h>
 
+#include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -41,7 +43,7 @@ struct SoapBytes {
 };
 
 // The base of values that write themselves.
-class SoapObject {
+class SoapObject : public std::enable_shared_from_this<SoapObject> {
  public:
   virtual ~SoapObject() = default;
   virtual void initWithNode(xmlNodePtr node) {}
@@ -51,6 +53,9 @@ class SoapObject {
   virtual std::string serializeAttributes() const { return std::string(); }
   // Its description is its serialised text.
   std::string description() const { return serialize(); }
+  // The value itself: this object (nil when it is not held by a shared
+  // pointer, so nothing can keep it alive).
+  virtual SoapValue object() const;
 };
 
 class SoapValue {
@@ -91,6 +96,37 @@ class SoapArray : public SoapObject {
  public:
   SoapArray() = default;
   explicit SoapArray(SoapValue::List list) : items(std::move(list)) {}
+  // The objects given, in order.
+  SoapArray(std::initializer_list<SoapValue> objects) : items(objects) {}
+  // `count` objects from `objects`.
+  SoapArray(const SoapValue* objects, size_t count);
+  // The items of another list; with copyItems, items that are list objects
+  // themselves are copied (deeply) rather than shared.
+  SoapArray(const SoapArray& other, bool copyItems);
+  SoapArray(const SoapArray& other) : SoapArray(other, false) {}
+  SoapArray& operator=(const SoapArray& other) = default;
+  static std::shared_ptr<SoapArray> withCapacity(size_t capacity);
+  // A list read from an archive (archive()); nothing when the text is not one.
+  static std::shared_ptr<SoapArray> withArchive(const std::string& archive);
+  // A list read from a file, or a "file:" address, that writeToFile() or
+  // writeToURL() wrote; nothing when it cannot be read.
+  static std::shared_ptr<SoapArray> withContentsOfFile(const std::string& path);
+  static std::shared_ptr<SoapArray> withContentsOfURL(const std::string& url);
+  // A new list holding the reading of each element child of the node.
+  static std::shared_ptr<SoapArray> newWithNode(xmlNodePtr node);
+
+  // A new list object holding a copy of the items.
+  std::shared_ptr<SoapArray> copy() const { return std::make_shared<SoapArray>(*this); }
+  // The items as a self-describing text that withArchive() reads back with
+  // every kind and value kept; nothing when an item is an object of another
+  // kind, which has no archived form.
+  std::optional<std::string> archive() const;
+  // The archive written to the file (replaced whole); false when there is
+  // no archive or it cannot be written. Addresses: "file:" ones only.
+  bool writeToFile(const std::string& path) const;
+  bool writeToURL(const std::string& url) const;
+  // The items.
+  SoapValue object() const override;
   // Appends the reading (Soap::deserialize) of each element child, in order.
   void initWithNode(xmlNodePtr node) override;
   // The items' texts side by side.
@@ -99,6 +135,17 @@ class SoapArray : public SoapObject {
   std::string serialize(const std::string& name) const override;
 
   SoapValue::List items;
+};
+
+// The operations the SOAP runtime offers on the plain list type.
+struct SoapList {
+  // Appends the reading (Soap::deserialize) of each element child, in order.
+  static void initWithNode(SoapValue::List& list, xmlNodePtr node);
+  static SoapValue::List newWithNode(xmlNodePtr node);
+  // The serialised text of a value (Soap::serialize).
+  static std::string serialize(const SoapValue& value);
+  // The list itself.
+  static SoapValue object(const SoapValue::List& list) { return SoapValue(list); }
 };
 
 }  // namespace kiv

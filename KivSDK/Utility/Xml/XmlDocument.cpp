@@ -152,6 +152,83 @@ void appendEscaped(std::string& out, std::string_view text) {
   out.append(text.data() + start, text.size() - start);
 }
 
+namespace {
+// The length of the well-formed UTF-8 sequence at text[i], or 0 with `bad`
+// set to the length of its maximal ill-formed prefix (at least 1).
+size_t utf8Sequence(std::string_view text, size_t i, size_t& bad) {
+  const auto byte = [&](size_t k) { return static_cast<unsigned char>(text[k]); };
+  unsigned char b = byte(i);
+  size_t length;
+  unsigned char lo = 0x80, hi = 0xBF;
+  if (b >= 0xC2 && b <= 0xDF) length = 2;
+  else if (b >= 0xE0 && b <= 0xEF) {
+    length = 3;
+    if (b == 0xE0) lo = 0xA0;
+    if (b == 0xED) hi = 0x9F;  // no surrogates
+  } else if (b >= 0xF0 && b <= 0xF4) {
+    length = 4;
+    if (b == 0xF0) lo = 0x90;
+    if (b == 0xF4) hi = 0x8F;
+  } else {
+    bad = 1;
+    return 0;
+  }
+  for (size_t k = 1; k < length; ++k) {
+    if (i + k >= text.size()) {
+      bad = k;
+      return 0;
+    }
+    unsigned char c = byte(i + k);
+    bool ok = k == 1 ? (c >= lo && c <= hi) : (c >= 0x80 && c <= 0xBF);
+    if (!ok) {
+      bad = k;
+      return 0;
+    }
+  }
+  return length;
+}
+}  // namespace
+
+void appendXmlText(std::string& out, std::string_view text) {
+  static constexpr char kReplacement[] = "\xEF\xBF\xBD";
+  size_t i = 0;
+  while (i < text.size()) {
+    unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c < 0x80) {
+      switch (c) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"': out += "&quot;"; break;
+        case '\'': out += "&apos;"; break;
+        default:
+          if (c >= 0x20 || c == '\t' || c == '\n' || c == '\r') out += static_cast<char>(c);
+      }
+      ++i;
+      continue;
+    }
+    size_t bad = 0;
+    size_t length = utf8Sequence(text, i, bad);
+    if (length == 0) {
+      out += kReplacement;
+      i += bad;
+      continue;
+    }
+    // U+FFFE and U+FFFF are not characters of XML 1.0.
+    bool nonCharacter = length == 3 && c == 0xEF && static_cast<unsigned char>(text[i + 1]) == 0xBF &&
+                        static_cast<unsigned char>(text[i + 2]) >= 0xBE;
+    if (!nonCharacter) out.append(text.data() + i, length);
+    i += length;
+  }
+}
+
+std::string xmlText(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() + text.size() / 8 + 8);
+  appendXmlText(out, text);
+  return out;
+}
+
 std::string escape(const std::string& text) {
   size_t first = text.find_first_of("&<>\"'");
   if (first == std::string::npos) return text;

@@ -64,6 +64,13 @@ std::optional<std::string> childText(xmlNodePtr node, const std::string& name);
 // The value of an attribute; nothing when absent.
 std::optional<std::string> attribute(xmlNodePtr node, const std::string& name);
 
+// Text as XML 1.0 can carry it, escaped: each invalid UTF-8 sequence becomes
+// U+FFFD, the characters XML 1.0 forbids (the C0 controls but tab, line feed
+// and carriage return; U+FFFE and U+FFFF) are dropped, and &, <, >, " and '
+// become entities.
+void appendXmlText(std::string& out, std::string_view text);
+std::string xmlText(std::string_view text);
+
 // Escapes &, <, >, " and ' for element text and attribute values.
 std::string escape(const std::string& text);
 // The same, appended to `out`.

@@ -28,8 +28,9 @@ from http import HTTPStatus
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 from urllib.parse import parse_qs, urlsplit
 
-from . import accounts, handlers, misbehaviour, protocol, refdata, upload
+from . import accounts, bills, handlers, misbehaviour, protocol, refdata, upload
 from . import webpages
+from . import knowledge
 
 HERE = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 DEFAULT_PATH = "/kiv/services/KivService"
@@ -71,6 +72,7 @@ class BackOffice:
         self.routes = {("POST", path): BackOffice._soap,
                        ("POST", upload_path): upload.serve}
         self.routes.update(webpages.routes())
+        self.routes.update(bills.ROUTES)
         self.stopping = threading.Event()
         self._requests = []
         self._seq = 0
@@ -82,6 +84,7 @@ class BackOffice:
         self._stop_lock = threading.Lock()
         self.httpd = ThreadingHTTPServer((HOST, port), _make_handler(self))
         self.port = self.httpd.server_address[1]
+        knowledge.attach(self)
         if port_file:
             tmp = port_file + ".tmp"
             with open(tmp, "w") as f:

@@ -32,10 +32,11 @@ class HandlerFault(Exception):
 
 
 class Reply:
-    def __init__(self, service=None, fault=None, body=True):
+    def __init__(self, service=None, fault=None, body=True, service_tag="service"):
         self.service = service      # JSON-like content or ready markup
         self.fault = fault          # {"faultCode": ..., "faultDesc": ...} or None
         self.body = body            # False: no Body element at all
+        self.service_tag = service_tag  # the payload element's name
 
 
 class Registry:
@@ -67,11 +68,13 @@ class Context:
         self._fixture_cache = {}
         self.data = refdata.Store(self)             # the versioned reference sets
         self.accounts = accounts.Accounts(self)     # users, passwords, menus, versions
+        self.extensions = {}    # state of other service modules, made again after a reset
 
     def reset(self):
         """Reads the fixtures and templates again: run-time changes of data and passwords go."""
         with self.lock:
             self._fixture_cache.clear()
+            self.extensions.clear()
         self.data.load()
         self.accounts.load()
 
@@ -123,7 +126,8 @@ def answer(registry, ctx, req):
             code, fault.service, {"faultCode": fault.fault_code, "faultDesc": fault.fault_desc})
     if not isinstance(result, Reply):
         result = Reply(service=result)
-    return protocol.reply_document(code, result.service, result.fault, result.body)
+    return protocol.reply_document(code, result.service, result.fault, result.body,
+                                   service_tag=result.service_tag)
 
 
 # ----------------------------------------------------------------------------------------------
@@ -183,3 +187,14 @@ def feedback(ctx, req):
         return fixture_reply(data) if data else {"state": "1", "message": ""}
     refused = data.get("refused")
     return fixture_reply(refused) if refused else {"state": "0", "message": ""}
+
+
+# The bill services (bills.py).
+from . import bills  # noqa: E402
+
+bills.install(registry)
+
+# The service-opening bills (opening.py).
+from . import opening  # noqa: E402
+
+opening.install(registry)

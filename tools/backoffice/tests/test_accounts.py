@@ -11,6 +11,8 @@ from tests import support
 
 PASSWORDS = {"zhangwei": "Zw#field2026", "lina": "Ln#field2026", "wangqiang": "Wq#field2026"}
 APP_ID = "com.lorvane.kivclient"
+MAKER_PRODUCT_ID = "com.lorvane.kiv"
+MAKER_ID = "com.lorvane"
 INTERNAL_VERSION = 1
 
 SCREENS = {"BillMainVC", "CusfaultBillListVC", "NetfaultBillListVC", "BnetBillListVC",
@@ -40,10 +42,11 @@ def integer(text):
 
 def client_version_outcome(reply):
     """(notified, forced) as the client decides them after a sign-in: the version entry of the
-    application, else one made of the user's version fields."""
+    application, else of the maker's product, else of the maker, else one made of the user's
+    version fields."""
     entries = {e.findtext("softwareCode"): e for e in reply.findall(
         "Body/service/versionList/versionItem")}
-    source = entries.get(APP_ID)
+    source = next((entries[k] for k in (APP_ID, MAKER_PRODUCT_ID, MAKER_ID) if k in entries), None)
     if source is None:
         source = reply.find("Body/service/user")
     if source is None or source.find("version") is None and \
@@ -147,7 +150,9 @@ class LoginTest(AccountTest):
 
     def test_version_profiles_give_the_intended_outcomes(self):
         expected = {"current": (False, False), "newer": (True, False), "forced": (True, True),
-                    "fallback": (True, False), "none": (False, False)}
+                    "fallback": (True, False), "none": (False, False),
+                    "product": (True, False), "maker": (True, False), "makerKeys": (True, False),
+                    "allKeys": (False, False)}
         self.assertEqual((False, False), client_version_outcome(self.login("zhangwei")))
         for profile, outcome in expected.items():
             with self.subTest(profile):
