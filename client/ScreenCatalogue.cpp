@@ -4,6 +4,8 @@
 #include "KivSDK/audio/AudioScreens.h"
 #include "KivSDK/core/ScreenRegistry.h"
 #include "KivSDK/menu/MenuScreens.h"
+#include "KivSDK/setting/SettingScreens.h"
+#include "KivSDK/system/SystemScreens.h"
 #include "KivSDK/sign/SignScreens.h"
 #include "KivSDK/user/UserScreens.h"
 #include "client/fault/CusfaultScreens.h"
@@ -19,6 +21,8 @@ void registerAllScreens() {
   registerPhotoScreens();
   registerMenuScreens();
   registerUserScreens();
+  registerSettingScreens();
+  registerSystemScreens();
   registerWorkOrderScreens();
   registerCusfaultScreens();
   registerSignScreens();
