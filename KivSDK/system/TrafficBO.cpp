@@ -59,12 +59,9 @@ bool TrafficBO::saveTraffic(int64_t bytes, const std::string& type) {
 void TrafficBO::saveTrafficOfTick(long long bytes, const std::string& type) {
   if (TrafficBO().saveTraffic(bytes, type)) return;
   LogUtil::error("the traffic of type " + type + " could not be saved; kept for the next tick", "traffic");
-  // The tick resets both counters right after its saves: the bytes go back
-  // in once it has.
-  phone::RunLoop::main().post([bytes, type] {
-    if (type == "0") Global::addtoUpTraffic(bytes);
-    else Global::addtoDownTraffic(bytes);
-  });
+  // The tick reset the counters before its saves: the bytes go back in.
+  if (type == "0") Global::addtoUpTraffic(bytes);
+  else Global::addtoDownTraffic(bytes);
 }
 
 std::optional<std::vector<std::shared_ptr<TrafficModel>>> TrafficBO::getAllData() {
