@@ -14,6 +14,7 @@
 #include "platform/foundation/user_defaults.h"
 #include "screens/home_support.h"
 #include "support/cusfault_support.h"
+#include "screens/signin_support.h"
 #include "support/screen_fixture.h"
 
 namespace {
@@ -50,21 +51,8 @@ TEST_F(CusfaultEndToEnd, FromTheLoginToAnAcceptedBill) {
   phone::UserDefaults::standard().setString("IndexModel", "KivMainVC");
   auto root = std::make_shared<kiv::RootVC>();
   ui->show(root);
-  ASSERT_TRUE(phone::RunLoop::main().runUntil(
-      [&] { return dynamic_cast<kiv::LoginVC*>(root->presentedViewController()) != nullptr; }, 5));
-  ui->settle();
-  auto* form = dynamic_cast<kiv::LoginVC*>(root->presentedViewController());
-  form->loginNameText()->setText("");
-  form->passwordText()->setText("");
-  ASSERT_TRUE(ui->typeInto(*form->loginNameText(), "zhangwei"));
-  ASSERT_TRUE(ui->typeInto(*form->passwordText(), "Zw#field2026"));
-  ui->pressReturn();
-  ASSERT_TRUE(ui->tap(*form->loginBtn()));
-  ASSERT_TRUE(phone::RunLoop::main().runUntil(
-      [&] { return dynamic_cast<kiv::LauncherVC*>(form->presentedViewController()) != nullptr; }, 30));
-  auto* launcher = dynamic_cast<kiv::LauncherVC*>(form->presentedViewController());
-  ASSERT_TRUE(phone::RunLoop::main().runUntil([&] { return launcher->presentedViewController() != nullptr; }, 60));
-  ui->settle();
+  phone::ViewController* home = signinsupport::signInFromSplash(*ui, *root, "zhangwei", "Zw#field2026");
+  ASSERT_TRUE(home);
   ASSERT_TRUE(ui->visible<kiv::KivMainVC>()) << (ui->visibleController() ? ui->visibleController()->className() : "none");
 
   ASSERT_TRUE(tapSquare("故障工单")) << ui->dump();

@@ -13,6 +13,7 @@
 #include "client/fault/NetfaultBillListCell.h"
 #include "client/fault/NetfaultBillListVC.h"
 #include "platform/foundation/credential_store.h"
+#include "screens/signin_support.h"
 #include "support/screen_fixture.h"
 
 namespace {
@@ -42,21 +43,7 @@ TEST_F(NetfaultEndToEnd, FromTheLoginScreenToAnAcceptedTask) {
   defaults().setString("IndexModel", "KivMainVC");
   auto root = std::make_shared<kiv::RootVC>();
   ui->show(root);
-  ASSERT_TRUE(phone::RunLoop::main().runUntil(
-      [&] { return dynamic_cast<kiv::LoginVC*>(root->presentedViewController()) != nullptr; }, 5));
-  ui->settle();
-  auto* form = dynamic_cast<kiv::LoginVC*>(root->presentedViewController());
-  form->loginNameText()->setText("");
-  form->passwordText()->setText("");
-  ASSERT_TRUE(ui->typeInto(*form->loginNameText(), "zhangwei"));
-  ASSERT_TRUE(ui->typeInto(*form->passwordText(), "Zw#field2026"));
-  ui->pressReturn();
-  ASSERT_TRUE(ui->tap(*form->loginBtn()));
-  ASSERT_TRUE(phone::RunLoop::main().runUntil(
-      [&] { return dynamic_cast<kiv::LauncherVC*>(form->presentedViewController()) != nullptr; }, 30));
-  auto* launcher = dynamic_cast<kiv::LauncherVC*>(form->presentedViewController());
-  ASSERT_TRUE(phone::RunLoop::main().runUntil([&] { return launcher->presentedViewController() != nullptr; }, 60));
-  ui->settle();
+  ASSERT_TRUE(signinsupport::signInFromSplash(*ui, *root, "zhangwei", "Zw#field2026"));
 
   auto* home = ui->visible<kiv::KivMainVC>();
   ASSERT_TRUE(home) << ui->dump();

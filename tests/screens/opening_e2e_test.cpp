@@ -9,6 +9,7 @@
 #include "KivSDK/user/LoginVC.h"
 #include "KivSDK/user/RootVC.h"
 #include "screens/home_support.h"
+#include "screens/signin_support.h"
 #include "screens/opening_support.h"
 
 namespace {
@@ -46,22 +47,9 @@ TEST_F(OpeningEndToEnd, SignInOpenTheListFromTheMenuAndAcceptABill) {
   defaults().setString("IndexModel", "TAB");
   auto root = std::make_shared<kiv::RootVC>();
   ui->show(root);
-  ASSERT_TRUE(phone::RunLoop::main().runUntil(
-      [&] { return dynamic_cast<kiv::LoginVC*>(root->presentedViewController()) != nullptr; }, 5));
-  ui->settle();
-  auto* form = dynamic_cast<kiv::LoginVC*>(root->presentedViewController());
-  form->loginNameText()->setText("");
-  form->passwordText()->setText("");
-  ASSERT_TRUE(ui->typeInto(*form->loginNameText(), "zhangwei"));
-  ASSERT_TRUE(ui->typeInto(*form->passwordText(), "Zw#field2026"));
-  ui->pressReturn();
-  ASSERT_TRUE(ui->tap(*form->loginBtn()));
-  ASSERT_TRUE(phone::RunLoop::main().runUntil(
-      [&] { return dynamic_cast<kiv::LauncherVC*>(form->presentedViewController()) != nullptr; }, 30));
-  auto* launcher = dynamic_cast<kiv::LauncherVC*>(form->presentedViewController());
-  ASSERT_TRUE(phone::RunLoop::main().runUntil([&] { return launcher->presentedViewController() != nullptr; }, 60));
-  ui->settle();
-  auto* tabs = dynamic_cast<phone::TabBarController*>(launcher->presentedViewController());
+  phone::ViewController* home = signinsupport::signInFromSplash(*ui, *root, "zhangwei", "Zw#field2026");
+  ASSERT_TRUE(home);
+  auto* tabs = dynamic_cast<phone::TabBarController*>(home);
   ASSERT_TRUE(tabs);
 
   // The broadband and opening tab, then its grid's entry of the opening bills.

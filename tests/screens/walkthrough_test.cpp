@@ -14,6 +14,7 @@
 #include "client/knowledge/KnowledgeSupport.h"
 #include "client/workorder/UploadPhotoVC.h"
 #include "platform/foundation/credential_store.h"
+#include "screens/signin_support.h"
 #include "support/screen_fixture.h"
 
 namespace {
@@ -102,21 +103,9 @@ TEST_F(Walkthrough, EveryMenuEntryOfTheRichUserOpensItsScreen) {
   defaults().setString("IndexModel", "KivMainVC");
   auto root = std::make_shared<kiv::RootVC>();
   ui->show(root);
-  ASSERT_TRUE(phone::RunLoop::main().runUntil(
-      [&] { return dynamic_cast<kiv::LoginVC*>(root->presentedViewController()) != nullptr; }, 5));
-  ui->settle();
-  auto* form = dynamic_cast<kiv::LoginVC*>(root->presentedViewController());
-  form->loginNameText()->setText("");
-  form->passwordText()->setText("");
-  ASSERT_TRUE(ui->typeInto(*form->loginNameText(), "zhangwei"));
-  ASSERT_TRUE(ui->typeInto(*form->passwordText(), "Zw#field2026"));
-  ASSERT_TRUE(ui->tap(*form->loginBtn()));
-  ASSERT_TRUE(phone::RunLoop::main().runUntil(
-      [&] { return dynamic_cast<kiv::LauncherVC*>(form->presentedViewController()) != nullptr; }, 30));
-  auto* launcher = dynamic_cast<kiv::LauncherVC*>(form->presentedViewController());
-  ASSERT_TRUE(phone::RunLoop::main().runUntil([&] { return launcher->presentedViewController() != nullptr; }, 60));
-  ui->settle();
-  auto* nav = dynamic_cast<kiv::CommonNC*>(launcher->presentedViewController());
+  phone::ViewController* home = signinsupport::signInFromSplash(*ui, *root, "zhangwei", "Zw#field2026");
+  ASSERT_TRUE(home);
+  auto* nav = dynamic_cast<kiv::CommonNC*>(home);
   ASSERT_TRUE(nav);
   snapshot("walk_0_home");
   walk(*nav, "", 0);
