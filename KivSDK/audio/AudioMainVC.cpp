@@ -5,6 +5,7 @@
 
 #include "KivSDK/audio/AudioUtil.h"
 #include "KivSDK/core/Global.h"
+#include "KivSDK/core/UIMessageShow.h"
 #include "KivSDK/log/LogUtil.h"
 #include "platform/ui/navigation_controller.h"
 
@@ -98,6 +99,7 @@ void AudioMainVC::recordOrStop(phone::BarButtonItem*) {
   auto recorder = phone::AudioRecorder::create(soundFileURL_, session().hardwareSampleRate(), &error);
   if (!recorder) {
     LogUtil::error("no recorder: " + error, "audio");
+    UIMessageShow::showMsgWithTitle(Global::lang("systemTip"), Global::lang("audioRecordFailed"));
     return;
   }
   recorder_ = recorder;
@@ -108,6 +110,7 @@ void AudioMainVC::recordOrStop(phone::BarButtonItem*) {
     LogUtil::error("the recording did not start: " + error, "audio");
     recorder_.reset();
     session().setActive(false);
+    UIMessageShow::showMsgWithTitle(Global::lang("systemTip"), Global::lang("audioRecordFailed"));
   }
 }
 
@@ -128,6 +131,7 @@ void AudioMainVC::playOrStop(phone::BarButtonItem*) {
   auto player = phone::AudioPlayer::create(soundFileURL_, &error);
   if (!player) {
     LogUtil::error("no player: " + error, "audio");
+    UIMessageShow::showMsgWithTitle(Global::lang("systemTip"), Global::lang("audioPlayFailed"));
     return;
   }
   player_ = player;
@@ -138,6 +142,7 @@ void AudioMainVC::playOrStop(phone::BarButtonItem*) {
     LogUtil::error("the playback did not start: " + error, "audio");
     player_.reset();
     session().setActive(false);
+    UIMessageShow::showMsgWithTitle(Global::lang("systemTip"), Global::lang("audioPlayFailed"));
   }
 }
 

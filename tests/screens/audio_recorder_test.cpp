@@ -312,6 +312,10 @@ TEST_F(AudioRecorderScreen, NoInputLeavesTheControlsAsTheyWere) {
   expectIdle();
   EXPECT_FALSE(screen->playButton()->isEnabled());
   EXPECT_FALSE(fs::exists(recording()));
+  // The user is told, and the box goes with its button.
+  ASSERT_TRUE(ui->alert());
+  EXPECT_EQ(ui->alert()->message(), kiv::Global::lang("audioRecordFailed"));
+  ASSERT_TRUE(ui->pressAlertButton("确定"));
   // A resume with no player does nothing.
   screen->resumePlayback();
   AudioSession::shared().beginInterruption();
