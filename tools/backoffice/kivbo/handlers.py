@@ -191,3 +191,8 @@ def feedback(ctx, req):
 from . import bills  # noqa: E402
 
 bills.install(registry)
+
+# The broadband bill codes (bnet.py).
+from . import bnet  # noqa: E402
+
+bnet.install(registry)

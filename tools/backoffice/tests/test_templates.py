@@ -31,6 +31,16 @@ EXPECTED = {
     "codeExtensionWSBO.findCauses_iphone": ["specialtyId", "codeType", "propertyCode", "value",
                                             "operateWay"],
     "interfaceBO.saReceiveBill_iphone": ["operateSrc", "operateWay", "loginName", "taskId"],
+    "interfaceBO.saTaskInfoList_iphone": ["loginName", "PAGESIZE", "PAGE", "SUBNAME", "billSn", "begin", "length", "orderCode"],
+    "iphone_bnetBill_getDetailsInfo": ["MAINSN", "DISPSN", "ISHISTORY"],
+    "iphone_bnetBill_getBnetStepInfo": ["MAINSN", "DISPSN", "ISHISTORY", "ORDERFLAG", "PAGESIZE", "PAGE"],
+    "iphone_bnetBill_monBillNum": ["USERID", "NATIVENETID"],
+    "iphone_bnetBill_accept": ["DISPSN", "LOGINNAME", "MAINSN"],
+    "iphone_bnetBill_feedBack": ["LOGINNAME", "MAINSN", "REMARK"],
+    "iphone_bnetBill_revert": ["DISPSN", "LOGINNAME", "MAINSN", "REMARK"],
+    "iphone_bnetBill_request": ["LOGINNAME", "MAINSN", "DISPSN", "REQUIRETYPE", "REQHUNGDOWNTIME", "FAULTCAUSE", "FAULTCAUSENAME", "REMARK"],
+    "iphone_bnetBill_response": ["LOGINNAME", "MAINSN", "PROCDESC"],
+    "iphone_bnetBill_changeDis": ["LOGINNAME", "MAINSN", "DISPSN", "REMARK", "CHANGEPOST"],
 }
 
 
