@@ -4,6 +4,7 @@
 #include "KivSDK/core/ScreenRegistry.h"
 #include "KivSDK/menu/MenuScreens.h"
 #include "KivSDK/user/UserScreens.h"
+#include "client/broadband/BnetScreens.h"
 
 namespace kiv {
 
@@ -12,6 +13,7 @@ void registerAllScreens() {
   registerPhotoScreens();
   registerMenuScreens();
   registerUserScreens();
+  registerBnetScreens();
 }
 
 }  // namespace kiv

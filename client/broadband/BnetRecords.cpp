@@ -5,6 +5,8 @@
 #include <utility>
 
 #include "KivSDK/Utility/Xml/XmlDocument.h"
+#include "KivSDK/core/Global.h"
+#include "KivSDK/user/UserModel.h"
 
 namespace kiv {
 
@@ -141,6 +143,12 @@ long long signedLeadingNumber(const std::optional<std::string>& text) {
 
 long long countOf(xmlNodePtr node, const std::string& name) {
   return leadingNumber(billxml::lastChildText(node, name));
+}
+
+std::optional<std::string> userField(std::string UserModel::*field) {
+  auto user = Global::user();
+  if (!user || ((*user).*field).empty()) return std::nullopt;
+  return (*user).*field;
 }
 
 std::string upper(const std::optional<std::string>& t) {

@@ -15,6 +15,8 @@
 
 namespace kiv {
 
+class UserModel;
+
 // One bill of the list, read from a "saBill" element.
 class BnetModel : public BaseModel {
  public:
@@ -67,6 +69,8 @@ long long signedLeadingNumber(const std::optional<std::string>& text);
 long long countOf(xmlNodePtr node, const std::string& name);
 // The text, or the empty text.
 inline std::string text(const std::optional<std::string>& t) { return t.value_or(std::string()); }
+// A field of the signed-in user; nothing without a user or for the empty text.
+std::optional<std::string> userField(std::string UserModel::*field);
 // The text in upper case (ASCII letters only).
 std::string upper(const std::optional<std::string>& t);
 }  // namespace bnet

@@ -1,0 +1,14 @@
+#include "client/broadband/BnetScreens.h"
+
+#include "KivSDK/core/ScreenRegistry.h"
+#include "client/broadband/BnetBillMonitoringVC.h"
+#include "client/broadband/BnetDetailVC.h"
+
+namespace kiv {
+
+void registerBnetScreens() {
+  ScreenRegistry::registerClass<BnetBillMonitoringVC>("BnetBillMonitoringVC");
+  ScreenRegistry::registerClass<BnetDetailVC>("BnetDetailVC");
+}
+
+}  // namespace kiv
