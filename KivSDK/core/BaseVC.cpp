@@ -80,41 +80,65 @@ void BaseVC::setNavigationBarBackgroundImage() {
   nav->navigationBar()->setBackgroundImage(SkinEngine::sharedSkinEngine()->getTopImage(), phone::BarMetrics::Default);
 }
 
+std::shared_ptr<phone::Button> SkinnedBarButtons::makeBackButton(phone::NavigationItem& item,
+                                                                 std::function<void(phone::Button&)> onTap) {
+  auto button = phone::Button::make(phone::ButtonType::Custom, {0, 0, 60, 32});
+  button->setTitleEdgeInsets({0, 8, 0, 0});
+  button->setImageEdgeInsets({0, 8, 0, 8});
+  button->setContentHorizontalAlignment(phone::ContentHorizontalAlignment::Left);
+  button->titleLabel()->setLineBreakMode(phone::LineBreakMode::TruncateTail);
+  button->titleLabel()->setFont(phone::Font::system(14));
+  button->setTitle(Global::lang("back"), phone::ControlState::Normal);
+  button->addAction(
+      [onTap = std::move(onTap)](phone::Trackable* sender, const phone::Event*) {
+        if (auto* b = dynamic_cast<phone::Button*>(sender)) onTap(*b);
+      },
+      phone::ControlEvents::TouchUpInside);
+  auto barItem = std::make_shared<phone::BarButtonItem>(std::static_pointer_cast<phone::View>(button));
+  barItem->setWidth(60);
+  item.setLeftBarButtonItem(barItem);
+  return button;
+}
+
+void SkinnedBarButtons::skinBackButton(phone::Button& button) {
+  auto skin = SkinEngine::sharedSkinEngine();
+  button.setBackgroundImage(skin->imageWithKey("backBtnSelectedImage"), phone::ControlState::Highlighted);
+  button.setBackgroundImage(skin->imageWithKey("backBtnUnSelectedImage"), phone::ControlState::Normal);
+}
+
+std::shared_ptr<phone::Button> SkinnedBarButtons::makeRightButton(phone::NavigationItem& item) {
+  auto button = phone::Button::make(phone::ButtonType::Custom, {0, 0, 50, 32});
+  button->setTitleEdgeInsets({0, 8, 0, 8});
+  button->setImageEdgeInsets({0, 8, 0, 8});
+  button->setContentHorizontalAlignment(phone::ContentHorizontalAlignment::Center);
+  button->titleLabel()->setLineBreakMode(phone::LineBreakMode::TruncateTail);
+  button->titleLabel()->setFont(phone::Font::system(14));
+  auto barItem = std::make_shared<phone::BarButtonItem>(std::static_pointer_cast<phone::View>(button));
+  barItem->setWidth(50);
+  item.setRightBarButtonItem(barItem);
+  return button;
+}
+
+void SkinnedBarButtons::skinRightButton(phone::Button& button) {
+  auto skin = SkinEngine::sharedSkinEngine();
+  button.setBackgroundImage(skin->imageWithKey("rightItemSelectedImage"), phone::ControlState::Highlighted);
+  button.setBackgroundImage(skin->imageWithKey("rightItemUnSelectedImage"), phone::ControlState::Normal);
+}
+
 void BaseVC::createBackBtn() {
   if (hiddenNavBtn_) return;
   if (!leftButton_) {
-    leftButton_ = phone::Button::make(phone::ButtonType::Custom, {0, 0, 60, 32});
-    leftButton_->setTitleEdgeInsets({0, 8, 0, 0});
-    leftButton_->setImageEdgeInsets({0, 8, 0, 8});
-    leftButton_->setContentHorizontalAlignment(phone::ContentHorizontalAlignment::Left);
-    leftButton_->titleLabel()->setLineBreakMode(phone::LineBreakMode::TruncateTail);
-    leftButton_->titleLabel()->setFont(phone::Font::system(14));
-    leftButton_->setTitle(Global::lang("back"), phone::ControlState::Normal);
-    leftButton_->addTarget(this, &BaseVC::backPressed, phone::ControlEvents::TouchUpInside);
-    auto item = std::make_shared<phone::BarButtonItem>(std::static_pointer_cast<phone::View>(leftButton_));
-    item->setWidth(60);
-    navigationItem()->setLeftBarButtonItem(item);
+    phone::WeakRef<phone::Trackable> me(static_cast<phone::Trackable*>(this));
+    leftButton_ = SkinnedBarButtons::makeBackButton(*navigationItem(), [this, me](phone::Button& b) {
+      if (me) backPressed(b);
+    });
   }
-  auto skin = SkinEngine::sharedSkinEngine();
-  leftButton_->setBackgroundImage(skin->imageWithKey("backBtnSelectedImage"), phone::ControlState::Highlighted);
-  leftButton_->setBackgroundImage(skin->imageWithKey("backBtnUnSelectedImage"), phone::ControlState::Normal);
+  SkinnedBarButtons::skinBackButton(*leftButton_);
 }
 
 void BaseVC::createstaStandardRightBarItemView() {
-  if (!rightButton_) {
-    rightButton_ = phone::Button::make(phone::ButtonType::Custom, {0, 0, 50, 32});
-    rightButton_->setTitleEdgeInsets({0, 8, 0, 8});
-    rightButton_->setImageEdgeInsets({0, 8, 0, 8});
-    rightButton_->setContentHorizontalAlignment(phone::ContentHorizontalAlignment::Center);
-    rightButton_->titleLabel()->setLineBreakMode(phone::LineBreakMode::TruncateTail);
-    rightButton_->titleLabel()->setFont(phone::Font::system(14));
-    auto item = std::make_shared<phone::BarButtonItem>(std::static_pointer_cast<phone::View>(rightButton_));
-    item->setWidth(50);
-    navigationItem()->setRightBarButtonItem(item);
-  }
-  auto skin = SkinEngine::sharedSkinEngine();
-  rightButton_->setBackgroundImage(skin->imageWithKey("rightItemSelectedImage"), phone::ControlState::Highlighted);
-  rightButton_->setBackgroundImage(skin->imageWithKey("rightItemUnSelectedImage"), phone::ControlState::Normal);
+  if (!rightButton_) rightButton_ = SkinnedBarButtons::makeRightButton(*navigationItem());
+  SkinnedBarButtons::skinRightButton(*rightButton_);
 }
 
 void BaseVC::backPressed(phone::Button&) {

@@ -68,6 +68,20 @@ class ScreenInput {
   std::any other_;
 };
 
+// The skinned bar buttons of the screen bases (and of the tab-bar home
+// screen, which repeats them for a tab bar controller): made once, re-skinned
+// on every refresh.
+struct SkinnedBarButtons {
+  // The back button: 60 x 32, title "back" left-aligned, as the item's left
+  // button; `onTap` runs on touch-up-inside.
+  static std::shared_ptr<phone::Button> makeBackButton(phone::NavigationItem& item,
+                                                       std::function<void(phone::Button&)> onTap);
+  static void skinBackButton(phone::Button& button);
+  // The standard right button: 50 x 32, no title and no target yet.
+  static std::shared_ptr<phone::Button> makeRightButton(phone::NavigationItem& item);
+  static void skinRightButton(phone::Button& button);
+};
+
 class BaseVC : public phone::ViewController, public virtual phone::Trackable {
  public:
   BaseVC();

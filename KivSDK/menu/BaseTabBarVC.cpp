@@ -40,38 +40,17 @@ void BaseTabBarVC::viewWillAppear(bool animated) {
 void BaseTabBarVC::createBackBtn() {
   if (hiddenNavBtn_) return;
   if (!leftButton_) {
-    leftButton_ = phone::Button::make(phone::ButtonType::Custom, {0, 0, 60, 32});
-    leftButton_->setTitleEdgeInsets({0, 8, 0, 0});
-    leftButton_->setImageEdgeInsets({0, 8, 0, 8});
-    leftButton_->setContentHorizontalAlignment(phone::ContentHorizontalAlignment::Left);
-    leftButton_->titleLabel()->setLineBreakMode(phone::LineBreakMode::TruncateTail);
-    leftButton_->titleLabel()->setFont(phone::Font::system(14));
-    leftButton_->setTitle(Global::lang("back"), phone::ControlState::Normal);
-    leftButton_->addTarget(this, &BaseTabBarVC::backPressed, phone::ControlEvents::TouchUpInside);
-    auto item = std::make_shared<phone::BarButtonItem>(std::static_pointer_cast<phone::View>(leftButton_));
-    item->setWidth(60);
-    navigationItem()->setLeftBarButtonItem(item);
+    phone::WeakRef<phone::Trackable> me(static_cast<phone::Trackable*>(this));
+    leftButton_ = SkinnedBarButtons::makeBackButton(*navigationItem(), [this, me](phone::Button& b) {
+      if (me) backPressed(b);
+    });
   }
-  auto skin = SkinEngine::sharedSkinEngine();
-  leftButton_->setBackgroundImage(skin->imageWithKey("backBtnSelectedImage"), phone::ControlState::Highlighted);
-  leftButton_->setBackgroundImage(skin->imageWithKey("backBtnUnSelectedImage"), phone::ControlState::Normal);
+  SkinnedBarButtons::skinBackButton(*leftButton_);
 }
 
 void BaseTabBarVC::createstaStandardRightBarItemView() {
-  if (!rightButton_) {
-    rightButton_ = phone::Button::make(phone::ButtonType::Custom, {0, 0, 50, 32});
-    rightButton_->setTitleEdgeInsets({0, 8, 0, 8});
-    rightButton_->setImageEdgeInsets({0, 8, 0, 8});
-    rightButton_->setContentHorizontalAlignment(phone::ContentHorizontalAlignment::Center);
-    rightButton_->titleLabel()->setLineBreakMode(phone::LineBreakMode::TruncateTail);
-    rightButton_->titleLabel()->setFont(phone::Font::system(14));
-    auto item = std::make_shared<phone::BarButtonItem>(std::static_pointer_cast<phone::View>(rightButton_));
-    item->setWidth(50);
-    navigationItem()->setRightBarButtonItem(item);
-  }
-  auto skin = SkinEngine::sharedSkinEngine();
-  rightButton_->setBackgroundImage(skin->imageWithKey("rightItemSelectedImage"), phone::ControlState::Highlighted);
-  rightButton_->setBackgroundImage(skin->imageWithKey("rightItemUnSelectedImage"), phone::ControlState::Normal);
+  if (!rightButton_) rightButton_ = SkinnedBarButtons::makeRightButton(*navigationItem());
+  SkinnedBarButtons::skinRightButton(*rightButton_);
 }
 
 void BaseTabBarVC::backPressed(phone::Button&) {

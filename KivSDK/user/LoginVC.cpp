@@ -126,10 +126,9 @@ void LoginVC::connectLayout() {
     if (!field->delegate()) field->setDelegate(phone::WeakRef<phone::TextFieldDelegate>(this));
 }
 
-std::shared_ptr<phone::Button> LoginVC::makeCheckBox(const phone::Rect& frame, int tag) {
-  auto box = phone::Button::make(phone::ButtonType::Custom, frame);
+std::shared_ptr<UICheckBox> LoginVC::makeCheckBox(const phone::Rect& frame, int tag) {
+  auto box = std::make_shared<UICheckBox>(frame);
   box->setTag(tag);
-  setChecked(*box, false);
   box->addTarget(this, &LoginVC::checkBoxChange, phone::ControlEvents::TouchUpInside);
   loginBgView_->addSubview(box);
   return box;
@@ -142,17 +141,6 @@ std::shared_ptr<phone::Label> LoginVC::makeBoxLabel(const phone::Rect& frame, co
   label->setText(text);
   loginBgView_->addSubview(label);
   return label;
-}
-
-bool LoginVC::isChecked(const phone::Button& box) { return box.isSelected(); }
-
-void LoginVC::setChecked(phone::Button& box, bool checked) {
-  // The box shows the skin's checked or unchecked image; the state is the
-  // control's selected flag.
-  box.setSelected(checked);
-  auto image = SkinEngine::sharedSkinEngine()->imageWithKey(checked ? "checkBoxCheckedImage" : "checkBoxUnCheckedImage");
-  box.setImage(image, phone::ControlState::Normal);
-  box.setImage(image, phone::ControlState::Selected);
 }
 
 void LoginVC::viewDidLoad() {
@@ -184,10 +172,10 @@ void LoginVC::viewDidLoad() {
   checkBoxRem_ = makeCheckBox({175, 132, 30, 30}, kRememberBoxTag);
   if (offlineAllowed_) {
     remLabel_ = makeBoxLabel({205, 130, 60, 36}, Global::lang("onlineLoginMode"));
-    setChecked(*checkBoxRem_, true);
+    checkBoxRem_->setChecked(true);
   } else {
     remLabel_ = makeBoxLabel({205, 130, 60, 36}, Global::lang("rememberPassword", "Localizable"));
-    setChecked(*checkBoxRem_, absentOrYes(defaults.stringForKey("rememberPassword")));
+    checkBoxRem_->setChecked(absentOrYes(defaults.stringForKey("rememberPassword")));
   }
 
   if (absentOrYes(defaults.stringForKey("rememberPassword"))) {
@@ -214,7 +202,7 @@ void LoginVC::viewDidLoad() {
 void LoginVC::viewWillAppear(bool animated) {
   BaseVC::viewWillAppear(animated);
   auto autoLogin = phone::UserDefaults::standard().stringForKey("autoLogin");
-  if (checkBoxAutoLogin_) setChecked(*checkBoxAutoLogin_, autoLogin && *autoLogin == "Y");
+  if (checkBoxAutoLogin_) checkBoxAutoLogin_->setChecked(autoLogin && *autoLogin == "Y");
 }
 
 void LoginVC::viewDidUnload() {
@@ -294,7 +282,7 @@ void LoginVC::handleCallback(const std::any&) {
   indicatorView_->stopAnimating();
   // The button stays disabled and the form signing in while the launcher
   // covers it.
-  phone::UserDefaults::standard().setString("autoLogin", isChecked(*checkBoxAutoLogin_) ? "Y" : "N");
+  phone::UserDefaults::standard().setString("autoLogin", checkBoxAutoLogin_->isChecked() ? "Y" : "N");
   auto launcher = createScreen(kLauncherScreen);
   if (!launcher) {
     LogUtil::error("the launcher screen is missing: nothing to open after the sign-in", className());
@@ -315,13 +303,15 @@ void LoginVC::handleFault(const std::shared_ptr<ResponseFaultModel>& fault) {
   UIMessageShow::showMsgWithTitle(Global::lang("systemTip"), description.empty() ? Global::lang("loginFailed") : description);
 }
 
-void LoginVC::checkBoxChange(phone::Button& box) {
-  bool checked = !isChecked(box);
-  setChecked(box, checked);
+void LoginVC::checkBoxChange(phone::Button& sender) {
+  auto* box = dynamic_cast<UICheckBox*>(&sender);
+  if (!box) return;
+  bool checked = !box->isChecked();
+  box->setChecked(checked);
   auto& defaults = phone::UserDefaults::standard();
-  if (box.tag() == kAutoLoginBoxTag) {
+  if (box->tag() == kAutoLoginBoxTag) {
     defaults.setString("autoLogin", checked ? "Y" : "N");
-  } else if (box.tag() == kRememberBoxTag) {
+  } else if (box->tag() == kRememberBoxTag) {
     if (offlineAllowed_) checkOnline_ = checked;
     else defaults.setString("rememberPassword", checked ? "Y" : "N");
   }

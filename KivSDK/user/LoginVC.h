@@ -17,6 +17,7 @@
 
 #include "KivSDK/core/BaseBO.h"
 #include "KivSDK/core/BaseVC.h"
+#include "KivSDK/skin/UICheckBox.h"
 #include "KivSDK/user/UISelection.h"
 #include "KivSDK/user/UserModel.h"
 #include "platform/ui/bars.h"
@@ -74,8 +75,8 @@ class LoginVC : public BaseVC, public BODelegate, public UISelectionDelegate, pu
   const std::shared_ptr<phone::TextField>& passwordText() const { return passwordText_; }
   const std::shared_ptr<phone::ActivityIndicatorView>& indicatorView() const { return indicatorView_; }
   const std::shared_ptr<phone::BarButtonItem>& netBtnItem() const { return netBtnItem_; }
-  const std::shared_ptr<phone::Button>& checkBoxAutoLogin() const { return checkBoxAutoLogin_; }
-  const std::shared_ptr<phone::Button>& checkBoxRem() const { return checkBoxRem_; }
+  const std::shared_ptr<UICheckBox>& checkBoxAutoLogin() const { return checkBoxAutoLogin_; }
+  const std::shared_ptr<UICheckBox>& checkBoxRem() const { return checkBoxRem_; }
   const std::shared_ptr<phone::Label>& checkBoxRemLabel() const { return remLabel_; }
   const std::shared_ptr<UISelection>& selection() const { return selection_; }
   const std::vector<std::shared_ptr<UserModel>>& users() const { return users_; }
@@ -85,14 +86,12 @@ class LoginVC : public BaseVC, public BODelegate, public UISelectionDelegate, pu
   // Whether the tag-1 box chooses online or offline (else it remembers the
   // password).
   bool offlineAllowed() const { return offlineAllowed_; }
-  static bool isChecked(const phone::Button& box);
 
  private:
   class Attempt;
   void connectLayout();
-  std::shared_ptr<phone::Button> makeCheckBox(const phone::Rect& frame, int tag);
+  std::shared_ptr<UICheckBox> makeCheckBox(const phone::Rect& frame, int tag);
   std::shared_ptr<phone::Label> makeBoxLabel(const phone::Rect& frame, const std::string& text);
-  void setChecked(phone::Button& box, bool checked);
   void endEditingFor(phone::View& field);
   void attemptFinished(Attempt& attempt, bool succeeded, const std::shared_ptr<ResponseFaultModel>& fault);
 
@@ -103,7 +102,7 @@ class LoginVC : public BaseVC, public BODelegate, public UISelectionDelegate, pu
   std::shared_ptr<phone::TextField> loginNameText_, passwordText_;
   std::shared_ptr<phone::ActivityIndicatorView> indicatorView_;
   std::shared_ptr<phone::BarButtonItem> netBtnItem_;
-  std::shared_ptr<phone::Button> checkBoxAutoLogin_, checkBoxRem_;
+  std::shared_ptr<UICheckBox> checkBoxAutoLogin_, checkBoxRem_;
   std::shared_ptr<phone::Label> autoLabel_, remLabel_;
   std::shared_ptr<phone::ImageView> toolBarImage_;
   std::shared_ptr<UISelection> selection_;

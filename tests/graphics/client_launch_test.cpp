@@ -172,3 +172,111 @@ TEST(ClientLaunch, TheWindowOpensAndClosingItEndsTheRunCleanly) {
 }  // namespace
 
 #endif
+
+// In process: the application's own launch into a desktop window, and a user
+// signing in with the mouse and the keyboard against the test back office.
+#include "KivSDK/core/Global.h"
+#include "KivSDK/log/LogUtil.h"
+#include "KivSDK/user/LoginVC.h"
+#include "client/KivClientAppDelegate.h"
+#include "client/ScreenCatalogue.h"
+#include "platform/foundation/bundle.h"
+#include "platform/foundation/credential_store.h"
+#include "platform/foundation/network_status.h"
+#include "platform/foundation/user_defaults.h"
+#include "platform/present/presenter.h"
+#include "platform/ui/application.h"
+#include "support/backoffice.h"
+
+namespace {
+
+// Runs the main loop, which also serves the window (and the transfers), as
+// the client's own run does.
+bool stepUntil(phone::Presenter&, const std::function<bool()>& done, double seconds) {
+  return phone::RunLoop::main().runUntil(done, seconds);
+}
+
+phone::Point centreInWindow(phone::View& v) {
+  phone::Rect r = v.convertRectTo(v.bounds(), nullptr);
+  return {r.x() + r.width() / 2, r.y() + r.height() / 2};
+}
+
+TEST(ClientWindow, AUserSignsInWithTheMouseAndTheKeyboard) {
+  kivtest::VirtualDisplay display;
+  if (!display.ok()) GTEST_SKIP() << "no X server for the window test: " << display.why();
+  setenv("DISPLAY", display.display().c_str(), 1);
+  setenv("SDL_VIDEODRIVER", "x11", 1);
+  testsupport::BackOffice server;
+  ASSERT_TRUE(server.running());
+  testsupport::TempDir data;
+  phone::setDataFolder(data.path());
+  phone::UserDefaults::resetStandard();
+  phone::Bundle::main().setResourcesFolder(KIV_TEST_RESOURCES_DIR);
+  phone::Bundle::main().setLocalization("zh-Hans");
+  phone::CredentialStore::resetShared(phone::CredentialStore::Backend::File);
+  phone::setNetworkKindOverride(phone::NetworkKind::WiFi);
+  phone::RunLoop::main().reset();
+  kiv::Global::reset();
+  kiv::LogUtil::resetForTesting();
+  kiv::LogUtil::setConsoleEcho(false);
+  phone::installGraphics();
+  kiv::registerAllScreens();
+
+  {
+    auto delegate = std::make_shared<kiv::KivClientAppDelegate>();
+    phone::Application::shared().setDelegate(delegate);
+    phone::Application::shared().launch();
+    kiv::Global::setServiceIP(server.address());
+    phone::Presenter presenter(phone::Presenter::Options{1, "KIV", true});
+    std::string error;
+    if (!presenter.open(&error)) {
+      phone::Application::resetForTesting();
+      GTEST_SKIP() << "the window could not be opened: " << error;
+    }
+    phone::RunLoop::main().addSource(&presenter);
+    struct Detach {
+      phone::Presenter* p;
+      ~Detach() { phone::RunLoop::main().removeSource(p); }
+    } detach{&presenter};
+    phone::Window* w = delegate->window();
+    ASSERT_TRUE(w);
+    auto form = [&] { return dynamic_cast<kiv::LoginVC*>(w->topPresentedController()); };
+    ASSERT_TRUE(stepUntil(presenter, [&] { return form() && form()->isAppeared(); }, 10));
+    kiv::LoginVC* f = form();
+
+    presenter.postClick(centreInWindow(*f->loginNameText()));
+    ASSERT_TRUE(stepUntil(presenter, [&] { return f->loginNameText()->isFirstResponder(); }, 5));
+    presenter.postText("zhangwei");
+    presenter.postClick(centreInWindow(*f->passwordText()));
+    ASSERT_TRUE(stepUntil(presenter, [&] { return f->passwordText()->isFirstResponder(); }, 5));
+    presenter.postText("Zw#field2026");
+    presenter.postKey("Return");
+    ASSERT_TRUE(stepUntil(presenter, [&] { return f->passwordText()->text() == "Zw#field2026"; }, 5));
+    EXPECT_EQ(f->loginNameText()->text(), "zhangwei");
+    // Let the form settle back from its lift, then draw what the user sees.
+    stepUntil(presenter, [] { return false; }, 0.8);
+    presenter.redraw();
+    EXPECT_TRUE(presenter.saveScreenshot(kivtest::outputDir() / "client_window_login_filled.png"));
+
+    presenter.postClick(centreInWindow(*f->loginBtn()));
+    ASSERT_TRUE(stepUntil(presenter, [&] { return kiv::Global::user() != nullptr; }, 30));
+    EXPECT_EQ(kiv::Global::user()->loginName, "zhangwei");
+    stepUntil(presenter, [] { return false; }, 0.5);
+    presenter.redraw();
+    EXPECT_TRUE(presenter.saveScreenshot(kivtest::outputDir() / "client_window_signed_in.png"));
+    phone::RunLoop::main().removeSource(&presenter);
+    presenter.close();
+    phone::Application::shared().terminate();
+    phone::Application::resetForTesting();
+  }
+  phone::RunLoop::main().reset();
+  kiv::Global::reset();
+  phone::CredentialStore::resetShared();
+  phone::setNetworkKindOverride(std::nullopt);
+  phone::setDataFolder({});
+  phone::UserDefaults::resetStandard();
+  phone::Bundle::main().setLocalization("");
+  phone::uninstallGraphics();
+}
+
+}  // namespace

@@ -14,14 +14,16 @@ namespace {
 class LoginForm : public LoginScreens {};
 
 TEST_F(LoginForm, OnlineSignInStoresTheCheckValueAndAsksForTheLauncher) {
+  // Every entry is written, so that the search at the end covers the whole log.
+  defaults().setString("logLevel", "3");
   kiv::LoginVC* f = launchToForm();
   ASSERT_TRUE(f);
   EXPECT_EQ(root()->loginFormPresented(), true);
   // "onlyOnline" is "N" in the configuration: the second box is the online box.
   EXPECT_TRUE(f->offlineAllowed());
   EXPECT_EQ(f->checkBoxRemLabel()->text(), "在线登录");
-  EXPECT_TRUE(kiv::LoginVC::isChecked(*f->checkBoxRem()));
-  EXPECT_FALSE(kiv::LoginVC::isChecked(*f->checkBoxAutoLogin()));
+  EXPECT_TRUE(f->checkBoxRem()->isChecked());
+  EXPECT_FALSE(f->checkBoxAutoLogin()->isChecked());
   snapshot("login_form_empty");
 
   fill(*f, kRich, kRichPassword);
@@ -48,6 +50,7 @@ TEST_F(LoginForm, OnlineSignInStoresTheCheckValueAndAsksForTheLauncher) {
   EXPECT_EQ(kiv::UserBO::storedPassword(kRich).value_or(""), kRichPassword);
   EXPECT_EQ(phone::CredentialStore::shared().get(kiv::UserBO::kRememberedPasswordItem).value_or(""), kRichPassword);
   snapshot("login_form_signed_in");
+  EXPECT_NE(logText().find("联线登陆成功！"), std::string::npos) << "the log holds the debug entries";
   EXPECT_EQ(filesHolding({kRichPassword}), std::vector<std::string>{});
 }
 
@@ -124,6 +127,7 @@ TEST_F(LoginForm, EmptyFieldsAreCaughtBeforeAnyRequest) {
 }
 
 TEST_F(LoginForm, OfflineSignInAfterAnEarlierOnlineOne) {
+  defaults().setString("logLevel", "3");
   kiv::LoginVC* f = launchToForm();
   ASSERT_TRUE(f);
   fill(*f, kRich, kRichPassword);
@@ -140,7 +144,7 @@ TEST_F(LoginForm, OfflineSignInAfterAnEarlierOnlineOne) {
   // Unchecking the online box makes the next sign-in offline.
   ASSERT_TRUE(ui->tap(*f->checkBoxRem()));
   EXPECT_FALSE(f->checkOnline());
-  EXPECT_FALSE(kiv::LoginVC::isChecked(*f->checkBoxRem()));
+  EXPECT_FALSE(f->checkBoxRem()->isChecked());
 
   struct Case {
     const char* name;
@@ -365,7 +369,7 @@ TEST_F(LoginForm, RememberPasswordOffKeepsTheFormEmptyAndStoresNothingNew) {
   ASSERT_EQ(f, fresh.get());
   EXPECT_FALSE(f->offlineAllowed());
   EXPECT_EQ(f->checkBoxRemLabel()->text(), "记住密码");
-  EXPECT_TRUE(kiv::LoginVC::isChecked(*f->checkBoxRem()));
+  EXPECT_TRUE(f->checkBoxRem()->isChecked());
   snapshot("login_remember_box");
 
   ASSERT_TRUE(ui->tap(*f->checkBoxRem()));

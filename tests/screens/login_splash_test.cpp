@@ -151,6 +151,8 @@ TEST_F(Splash, AFailedAutomaticSignInShowsOneMessageAndTheFormOnce) {
 
 TEST_F(Splash, HandedOverCredentialsSignInAndThePasswordStaysInMemory) {
   defaults().setString("autoLogin", "N");
+  // Every entry is written, so that the search below covers the whole log.
+  defaults().setString("logLevel", "3");
   launch(std::string("kivClientApp:loginName=") + kFew + "&password=" + kFewPassword);
   ASSERT_TRUE(waitFor([&] { return launcherAsked(); }));
   auto names = signInRequests();

@@ -60,9 +60,67 @@ def bill_button(pressed):
     return img
 
 
+WHITE = (255, 255, 255, 255)
+
+
+def solid(w, h, top, bottom):
+    img = Image(w, h)
+    img.vertical_gradient(top, bottom)
+    return img
+
+
+def rounded(w, h, r, colour):
+    img = Image(w, h)
+    img.shape(mkskin.rounded_rect(0, 0, w, h, r), colour)
+    return img
+
+
+def magnifier(size, colour):
+    img = Image(size, size)
+    c = size * 0.42
+    img.shape(mkskin.ring(c, c, size * 0.26, size * 0.09), colour)
+    img.shape(mkskin.segment(c + size * 0.2, c + size * 0.2, size * 0.86, size * 0.86, size * 0.11), colour)
+    return img
+
+
+def refresh(size, colour):
+    img = Image(size, size)
+    c = size / 2
+    img.shape(mkskin.arc(c, c, size * 0.3, size * 0.1, 30, 330), colour)
+    img.shape(polyline([(c + size * 0.18, size * 0.12), (c + size * 0.3, size * 0.3), (c + size * 0.08, size * 0.34)],
+                       size * 0.08), colour)
+    return img
+
+
+def down_arrow(size, colour):
+    img = Image(size, size)
+    img.shape(polyline([(size * 0.25, size * 0.4), (size * 0.5, size * 0.65), (size * 0.75, size * 0.4)], size * 0.1),
+              colour)
+    return img
+
+
+def dots(w, h, colour):
+    img = Image(w, h)
+    for i in range(3):
+        img.shape(circle(w * (0.3 + 0.2 * i), h / 2, w * 0.06), colour)
+    return img
+
+
 def images():
     return {"disclosure@2x.png": disclosure(), "detail_disclosure@2x.png": detail_disclosure(),
             "menu_paopao@2x.png": menu_paopao(), "swipeBar_top_bg@2x.png": swipe_bar_top_bg(),
             "bill_deal_menu_bg@2x.png": bill_deal_menu_bg(),
             "common_bill_btn_bg@2x.png": bill_button(False),
-            "common_bill_btn_bg_pressed@2x.png": bill_button(True)}
+            "common_bill_btn_bg_pressed@2x.png": bill_button(True),
+            # the bill lists: load-more row, search and refresh
+            "page_bg@2x.png": solid(8, 100, (236, 240, 246), (214, 222, 233)),
+            "more@2x.png": rounded(360, 66, 14, (33, 112, 201, 255)),
+            "down_icon@2x.png": down_arrow(48, WHITE),
+            "search_bg@2x.png": rounded(140, 50, 10, (20, 78, 150, 255)),
+            "search_icon@2x.png": magnifier(36, WHITE),
+            "search_icon_hidden@2x.png": magnifier(36, (170, 200, 235, 255)),
+            "sys_refresh_select@2x.png": refresh(36, WHITE),
+            "search_bar_line_bg@2x.png": solid(8, 100, (200, 214, 232), (176, 194, 219)),
+            "search_bar_text_bg@2x.png": rounded(400, 60, 12, (255, 255, 255, 255)),
+            "search_bar_btn_bg@2x.png": magnifier(62, (33, 112, 201, 255)),
+            "search_more_icon@2x.png": dots(62, 62, (33, 112, 201, 255))}

@@ -30,6 +30,7 @@ from urllib.parse import parse_qs, urlsplit
 
 from . import accounts, bills, handlers, misbehaviour, protocol, refdata, upload
 from . import webpages
+from . import knowledge
 
 HERE = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 DEFAULT_PATH = "/kiv/services/KivService"
@@ -83,6 +84,7 @@ class BackOffice:
         self._stop_lock = threading.Lock()
         self.httpd = ThreadingHTTPServer((HOST, port), _make_handler(self))
         self.port = self.httpd.server_address[1]
+        knowledge.attach(self)
         if port_file:
             tmp = port_file + ".tmp"
             with open(tmp, "w") as f:

@@ -20,7 +20,7 @@ import json
 import threading
 from urllib.parse import parse_qs, urlsplit
 
-from . import protocol
+from . import protocol, upload
 
 STORE_KEY = "bills"
 STATUS_OK = "200 OK"
@@ -283,7 +283,50 @@ def accept_customer_fault(ctx, req):
         return object_ok({"taskId": task_id, "taskStatus": "s_repair_revert"})
 
 
+def change_dispatch(ctx, req):
+    """Handing a customer-fault bill ("taskId") to another member ("nextOperator", a user
+    id) of the bill's handling group ("dealObjectGroup"), with a remark."""
+    bills = store(ctx)
+    task_id, next_operator = req.param("taskId"), req.param("nextOperator")
+    with bills.lock:
+        bill = bills.bill("cusfault", task_id)
+        if bill is None:
+            return {"status": "工单不存在"}
+        members = bills.ref["members"].get(bill.get("dealObjectGroup", ""), [])
+        if next_operator not in [m["userId"] for m in members]:
+            return {"status": "转派人员不在处理组内"}
+        params = {k: req.param(k) for k in ("operateSrc", "operateWay", "loginName", "nextOperator",
+                                            "remark", "taskSn")}
+        bills.act("dispatch", "cusfault", task_id, params, dealObject=next_operator)
+        return object_ok({"taskId": task_id, "dealObject": next_operator})
+
+
+def sample_bill_list(ctx, req):
+    """A paged list of the bills of one module ("module", customer faults by default) for
+    the list framework's tests: "pageNo" from 1, "pageSize", and "keyword" kept to bills
+    whose "billSn" holds it. Answers "totalCount" and the page's bills under "data_info"."""
+    bills = store(ctx)
+    module = req.param("module") or "cusfault"
+    try:
+        page, size = max(1, int(req.param("pageNo") or "1")), max(1, int(req.param("pageSize") or "10"))
+    except ValueError:
+        return {"status": "分页参数错误"}
+    keyword = req.param("keyword")
+    with bills.lock:
+        try:
+            rows = list(bills._module(module).values())
+        except BillError as exc:
+            return {"status": str(exc)}
+        if keyword:
+            rows = [b for b in rows if keyword in b.get("billSn", "")]
+        page_rows = rows[(page - 1) * size:page * size]
+        return object_ok({"totalCount": str(len(rows)),
+                          "bill": [copy.deepcopy(b) for b in page_rows]})
+
+
 SERVICES = {
+    "interfaceBO.changeDispatch_iphone": change_dispatch,
+    "test_billList": sample_bill_list,
     "iphone_getFaultcause": fault_causes,
     "iphone_bnetBill_changeDisPost": area_organisations,
     "iphone_getOneTreeOrgList": org_tree,
@@ -323,4 +366,7 @@ def _post(office, http, body):
 
 
 CONTROL_PATH = "/control/bills"
-ROUTES = {("GET", CONTROL_PATH): _get, ("POST", CONTROL_PATH): _post}
+# The bill photo upload server's path (its query "method=upload" is not part of
+# the route): stored and logged like the log upload, under the code "upload".
+PHOTO_UPLOAD_PATH = "/zur30/bs/mobileoffice/action/UploadAction.do"
+ROUTES = {("GET", CONTROL_PATH): _get, ("POST", CONTROL_PATH): _post, ("POST", PHOTO_UPLOAD_PATH): upload.serve}

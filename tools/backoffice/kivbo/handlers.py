@@ -32,10 +32,11 @@ class HandlerFault(Exception):
 
 
 class Reply:
-    def __init__(self, service=None, fault=None, body=True):
+    def __init__(self, service=None, fault=None, body=True, service_tag="service"):
         self.service = service      # JSON-like content or ready markup
         self.fault = fault          # {"faultCode": ..., "faultDesc": ...} or None
         self.body = body            # False: no Body element at all
+        self.service_tag = service_tag  # the payload element's name
 
 
 class Registry:
@@ -125,7 +126,8 @@ def answer(registry, ctx, req):
             code, fault.service, {"faultCode": fault.fault_code, "faultDesc": fault.fault_desc})
     if not isinstance(result, Reply):
         result = Reply(service=result)
-    return protocol.reply_document(code, result.service, result.fault, result.body)
+    return protocol.reply_document(code, result.service, result.fault, result.body,
+                                   service_tag=result.service_tag)
 
 
 # ----------------------------------------------------------------------------------------------

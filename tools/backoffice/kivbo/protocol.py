@@ -177,7 +177,8 @@ def _value_xml(value):
     return escape_text(value)
 
 
-def reply_document(serv_code, service=None, fault=None, body=True, time_text=None):
+def reply_document(serv_code, service=None, fault=None, body=True, time_text=None,
+                   service_tag="service"):
     """The reply document: Root/Header (Time, ServCode, optional Fault) and Root/Body/service.
 
     service is JSON-like content (see to_xml) or ready markup; fault is a map with "faultCode"
@@ -192,7 +193,7 @@ def reply_document(serv_code, service=None, fault=None, body=True, time_text=Non
         header += "</Fault>"
     doc = '<?xml version="1.0" encoding="UTF-8"?><Root><Header>%s</Header>' % header
     if body:
-        doc += "<Body><service>%s</service></Body>" % to_xml(service or {})
+        doc += "<Body><%s>%s</%s></Body>" % (service_tag, to_xml(service or {}), service_tag)
     return doc + "</Root>"
 
 

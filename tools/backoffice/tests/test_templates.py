@@ -41,6 +41,8 @@ EXPECTED = {
     "iphone_bnetBill_request": ["LOGINNAME", "MAINSN", "DISPSN", "REQUIRETYPE", "REQHUNGDOWNTIME", "FAULTCAUSE", "FAULTCAUSENAME", "REMARK"],
     "iphone_bnetBill_response": ["LOGINNAME", "MAINSN", "PROCDESC"],
     "iphone_bnetBill_changeDis": ["LOGINNAME", "MAINSN", "DISPSN", "REMARK", "CHANGEPOST"],
+    "interfaceBO.changeDispatch_iphone": ["operateSrc", "operateWay", "loginName", "nextOperator", "remark",
+                                          "taskId", "taskSn"],
 }
 
 
