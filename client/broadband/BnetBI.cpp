@@ -433,6 +433,11 @@ void BnetBI::handlerCallback(const SoapResult& reply) {
   removeOverlayAfter(1.0);
 }
 
+void BnetBI::alertViewDidDismiss(phone::AlertView& alert, int index) {
+  auto keep = shared_from_this();
+  BaseBI::alertViewDidDismiss(alert, index);
+}
+
 void BnetBI::closePressed(phone::Button* sender) {
   // The masked form keeps its code for the result callback that follows; the
   // list's form forgets it.

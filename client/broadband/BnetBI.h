@@ -75,6 +75,9 @@ class BnetBI : public BaseBI,
 
   void confirmPressed(phone::Button* sender) override;
   void closePressed(phone::Button* sender) override;
+  // The result box went: the delegate hears of it, and may let this object go
+  // meanwhile, so it is kept until the form is down.
+  void alertViewDidDismiss(phone::AlertView& alert, int index) override;
   void handlerCallback(const SoapResult& reply);
 
   // Answers of the loaders and pickers.

@@ -185,6 +185,8 @@ void BnetDetailVC::dealCode(const std::string& code) {
 }
 
 void BnetDetailVC::resultCallback(const std::optional<std::string>&) {
+  // Leaving may release this screen; it stays until the call returns.
+  auto keep = shared_from_this();
   if (auto* nav = navigationController()) nav->popViewController(true);
 }
 

@@ -66,6 +66,15 @@ class BnetScreenTest : public testsupport::BackOfficeScreenTest {
     req.url = server->url("/control/bills?module=bnet");
     return testsupport::Json::parse(phone::HttpConnection::sendSynchronous(req).value_or("{}"))["actions"];
   }
+  // Adds or changes bills of the store: {"module": M, "upsert": [...]}.
+  bool changeBills(const std::string& json) {
+    phone::HttpRequest req;
+    req.url = server->url("/control/bills");
+    req.headers = {{"Content-Type", "application/json"}};
+    req.body = json;
+    phone::HttpResponse response;
+    return phone::HttpConnection::sendSynchronous(req, &response) && response.status == 200;
+  }
   // The service values of the newest request of a code.
   testsupport::Json lastService(const std::string& code) {
     testsupport::Json all = testsupport::Json::parse(server->requests());
