@@ -70,6 +70,19 @@ void BnetBillListVC::viewDidLoad() {
   view()->addSubview(tabBar_);
 }
 
+void BnetBillListVC::viewDidLayoutSubviews() {
+  BaseBillListVC::viewDidLayoutSubviews();
+  // At the foot of the view (y 367 of the 416-point view of the smaller
+  // screens), the table ending above it.
+  double h = view()->bounds().height();
+  if (tabBar_) tabBar_->setFrame({0, h - 49, 320, 49});
+  if (auto table = baseTableView()) {
+    phone::Rect f = table->frame();
+    f.size.height = std::max(0.0, h - 49 - f.y());
+    if (f != table->frame()) table->setFrame(f);
+  }
+}
+
 // ----- pages
 
 void BnetBillListVC::loadDataWithPage(int page) {

@@ -42,6 +42,7 @@ class BnetBillListVC : public BaseBillListVC,
   const char* className() const override { return "BnetBillListVC"; }
 
   void viewDidLoad() override;
+  void viewDidLayoutSubviews() override;
   void loadDataWithPage(int page) override;
   std::optional<std::vector<std::any>> reloadArrayFormXML(const std::optional<std::string>& xml) override;
   std::string cellNameForMainCell() override { return "BnetCell"; }

@@ -24,6 +24,8 @@ std::shared_ptr<phone::View> holder(const phone::Rect& frame, int tag) {
 
 BnetCell::BnetCell(phone::TableViewCellStyle style, const std::string& reuseIdentifier)
     : TierGroupCell(style, reuseIdentifier) {
+  // The call icon takes the place of the expand arrow (a tap on the row opens it).
+  if (expandBtn()) expandBtn()->setImage(nullptr);
   callLeftButton_ = holder({0, 5, 33, 33}, 1);
   mainSnLabel_ = label({40, 5, 200, 25}, 2, true);
   arrow_ = std::make_shared<phone::ImageView>(phone::Image::named("sys_enter"));

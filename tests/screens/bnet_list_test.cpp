@@ -36,8 +36,11 @@ class BnetList : public bnetsupport::BnetScreenTest {
       if (list.billAt(i)->mainSn == mainSn) return i;
     return -1;
   }
+  // Opens or closes the row, brought into view whole.
   void toggle(BnetBillListVC& list, const std::string& mainSn) {
     ui->selectRow(*list.baseTableView(), {0, rowOf(list, mainSn)});
+    ui->settle();
+    list.baseTableView()->scrollToRow({0, rowOf(list, mainSn)}, phone::TableViewScrollPosition::Top, false);
     ui->settle();
   }
   phone::Button* buttonIn(kiv::BnetCell& cell, int tag) { return dynamic_cast<phone::Button*>(cell.viewWithTag(tag)); }
@@ -234,6 +237,8 @@ TEST_F(BnetList, AcceptAndCloseOutFromTheRowsAreRecordedAndTheListStays) {
 
   // "取消" forgets the form and its code.
   toggle(*list, "BN20261201005");
+  list->baseTableView()->scrollToRow({0, rowOf(*list, "BN20261201003")}, phone::TableViewScrollPosition::Top, false);
+  ui->settle();
   auto* hung = cellOf(*list, rowOf(*list, "BN20261201003"));
   ASSERT_TRUE(hung);
   list->actionRemarkButtonEven(*buttonIn(*hung, BnetBillListVC::kRemarkTag));
