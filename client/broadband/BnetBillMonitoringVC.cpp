@@ -95,7 +95,8 @@ void BnetBillMonitoringVC::handlerCallback(const SoapResult& reply) {
                                    : phone::Rect{c.imageX - 30, c.imageY + 70 + 15.0 * k, 200, 20};
         auto label = std::make_shared<phone::Label>(frame);
         label->setFont(phone::Font::system(12));
-        label->setTextColor(phone::Color::white());
+        // Dark text: the skins' backgrounds are light, white would not read.
+        label->setTextColor(phone::Color::white(0.2));
         label->setBackgroundColor(phone::Color::clear());
         label->setTag((i + 1) * 100 + k + 1);
         std::string key = k == 0 ? c.totalKey : kWindowKeys[k - 1];
