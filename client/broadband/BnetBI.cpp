@@ -4,11 +4,11 @@
 
 #include "KivSDK/Utility/FormatUtil.h"
 #include "KivSDK/core/Global.h"
-#include "KivSDK/core/ScreenRegistry.h"
 #include "KivSDK/core/UIMessageShow.h"
 #include "KivSDK/user/UserModel.h"
 #include "client/workorder/BillRequest.h"
 #include "client/workorder/DictionaryItemBI.h"
+#include "client/workorder/UploadPhotoVC.h"
 #include "platform/foundation/run_loop.h"
 #include "platform/ui/animation.h"
 #include "platform/ui/navigation_controller.h"
@@ -242,8 +242,9 @@ void BnetBI::didConfirmTreeLoaclValue(UITreeLoaclView& tree, const std::vector<s
 void BnetBI::openCamera() {
   auto* vc = viewCtrl_.get();
   if (!vc || !vc->navigationController()) return;
-  auto upload = kiv::createScreen("UploadPhotoVC", ScreenInput(listMode_));
-  if (upload) vc->navigationController()->pushViewController(upload, true);
+  auto upload = std::make_shared<UploadPhotoVC>();
+  upload->initData(ScreenInput(listMode_));
+  vc->navigationController()->pushViewController(upload, true);
 }
 
 // ----- the date panel

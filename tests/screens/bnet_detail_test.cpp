@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "client/broadband/BnetDetailVC.h"
+#include "client/workorder/UploadPhotoVC.h"
 #include "KivSDK/Utility/FormatUtil.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/navigation_controller.h"
@@ -327,6 +328,20 @@ TEST_F(BnetDetail, ATransportFaultKeepsTheFormOpenForAnotherTry) {
   EXPECT_EQ(alertMessage(), "操作成功");
   EXPECT_EQ(actions()[0]["action"].string, "response");
   dismissAlert();
+}
+
+TEST_F(BnetDetail, TheCameraEntryOpensThePhotoUploadOfTheBill) {
+  auto detail = open(listedBill("BN20261201005"));
+  menuTitles(*detail);
+  choose(*detail, "拍照");
+  ui->settle();
+  auto* upload = dynamic_cast<kiv::UploadPhotoVC*>(ui->visibleController());
+  ASSERT_TRUE(upload);
+  snapshot("bnet_detail_camera");
+  // This machine has no camera: the upload screen says so.
+  if (ui->alert()) dismissAlert();
+  // No request of the bill's own follows.
+  EXPECT_TRUE(lastService("iphone_bnetBill_accept").object.empty());
 }
 
 TEST_F(BnetDetail, AnUnknownCodeOpensNothing) {
