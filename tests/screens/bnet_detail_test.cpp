@@ -274,6 +274,43 @@ TEST_F(BnetDetail, TheRequestFormChecksItsSubFormsAndSendsTheChosenType) {
   dismissAlert();
 }
 
+TEST_F(BnetDetail, ARecoveryConfirmationCarriesTheChosenFaultCause) {
+  auto detail = open(listedBill("BN20261201005"));
+  detail->dealCode(code::kRequest);
+  ui->settle();
+  auto bi = detail->bi();
+  auto* box = dynamic_cast<phone::DropDownList*>(bi->field(kiv::BnetBI::kRequestType));
+  ASSERT_TRUE(box);
+  box->selectIndex(2);
+  ui->settle();
+  auto* picker = dynamic_cast<kiv::UITree*>(bi->field(kiv::BnetBI::kFaultCausePicker));
+  ASSERT_TRUE(picker);
+  EXPECT_EQ(picker->title(), "故障原因");
+  // The causes of the bill's specialty are fetched, then the stored tree lists them.
+  EXPECT_TRUE(waitFor([&] { return !picker->dataList().empty(); }));
+  EXPECT_EQ(lastService("iphone_getFaultcause")["SpecialtyId"].string, "SP_BNET");
+  ui->tap(*picker);
+  ui->settle();
+  snapshot("bnet_detail_fault_cause_picker");
+  int chosen = -1;
+  for (int i = 0; i < int(picker->dataList().size()); ++i)
+    if (picker->dataList()[i]->name == "设备故障") chosen = i;
+  ASSERT_GE(chosen, 0);
+  ui->selectRow(*picker->listTable(), {0, chosen});
+  ui->settle();
+  EXPECT_EQ(bi->faultCauseName(), "设备故障");
+  ui->typeInto(*fieldOf(*detail, kiv::BnetBI::kRequestRemark), "业务已恢复，请确认");
+  ui->tap(*bi->confirmButton());
+  EXPECT_TRUE(waitFor([&] { return ui->alert() != nullptr; }));
+  EXPECT_EQ(alertMessage(), "操作成功");
+  auto sent = lastService("iphone_bnetBill_request");
+  EXPECT_EQ(sent["REQUIRETYPE"].string, "REQCONFIRM");
+  EXPECT_EQ(sent["FAULTCAUSENAME"].string, "设备故障");
+  EXPECT_FALSE(sent["FAULTCAUSE"].string.empty());
+  EXPECT_EQ(sent["REQHUNGDOWNTIME"].string, "");
+  dismissAlert();
+}
+
 TEST_F(BnetDetail, TheTransferPickerListsTheAreasOrganisations) {
   auto detail = open(listedBill("BN20261201005"));
   detail->dealCode(code::kChange);
