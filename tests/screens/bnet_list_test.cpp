@@ -43,6 +43,7 @@ class BnetList : public bnetsupport::BnetScreenTest {
     list.baseTableView()->scrollToRow({0, rowOf(list, mainSn)}, phone::TableViewScrollPosition::Top, false);
     ui->settle();
   }
+  kiv::BnetCell* cellOfAnyRow(BnetBillListVC& list) { return cellOf(list, 0); }
   phone::Button* buttonIn(kiv::BnetCell& cell, int tag) { return dynamic_cast<phone::Button*>(cell.viewWithTag(tag)); }
   std::shared_ptr<kiv::CommonNC> nav;
 };
@@ -169,6 +170,35 @@ TEST_F(BnetList, SearchWithThePanelAndTheSort) {
   EXPECT_EQ(list->loadedCount(), 2);
   EXPECT_EQ(list->billAt(0)->mainSn, "BN20261201002");  // one hang-up before none
   snapshot("bnet_list_searched");
+}
+
+TEST_F(BnetList, MoreBillsThanAPageGiveALoadMoreRowForThePageAfter) {
+  std::string upsert;
+  for (int i = 10; i < 24; ++i)
+    upsert += std::string(upsert.empty() ? "" : ",") + R"({"mainSn": "BN202612010)" + std::to_string(i) +
+              R"(", "billState": "DEALING", "userId": "U1001", "firstrecepttime": "2026-12-18 12:)" +
+              std::to_string(i) + R"(:00"})";
+  ASSERT_TRUE(changeBills(R"({"module": "bnet", "upsert": [)" + upsert + "]}"));
+  auto list = open();
+  EXPECT_EQ(list->totalCount(), 20);
+  EXPECT_EQ(list->loadedCount(), 15);
+  auto* table = list->baseTableView().get();
+  ASSERT_EQ(list->mainTableNumberOfItemsInSection(*table, 0), 16);
+  EXPECT_TRUE(list->isLoadMoreRow({0, 15}));
+  EXPECT_EQ(list->mainTableNumberOfSubItemsforItem(*table, *cellOfAnyRow(*list), {0, 15}), 0);
+  table->scrollToRow({0, 15}, phone::TableViewScrollPosition::Bottom, false);
+  ui->settle();
+  snapshot("bnet_list_load_more");
+  auto* more = ui->findButton(kiv::Global::lang("loadMore"));
+  ASSERT_TRUE(more);
+  ui->tap(*more);
+  EXPECT_TRUE(waitFor([&] { return list->loadedCount() == 20 && !list->isPagePending(); }));
+  ui->wait(1.6);
+  auto sent = lastService(BnetBillListVC::kListCode);
+  EXPECT_EQ(sent["PAGE"].string, "2");
+  EXPECT_EQ(sent["begin"].string, "0");
+  EXPECT_EQ(sent["length"].string, "15");
+  EXPECT_EQ(list->mainTableNumberOfItemsInSection(*table, 0), 20);
 }
 
 TEST_F(BnetList, NoBillsIsSaid) {
