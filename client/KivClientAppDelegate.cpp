@@ -7,6 +7,7 @@
 #include "KivSDK/core/Global.h"
 #include "KivSDK/core/UIMessageShow.h"
 #include "KivSDK/log/LogUtil.h"
+#include "KivSDK/system/TrafficBO.h"
 #include "client/workorder/WorkOrderClasses.h"
 #include "KivSDK/user/RootVC.h"
 #include "KivSDK/user/UserModel.h"
@@ -48,9 +49,11 @@ void CommonServices::timerFired() {
   if (!save) return;  // nothing could keep them: the counters go on counting
   long long up = Global::upTrafficdata();
   long long down = Global::downTrafficdata();
+  // The counters start again before the saves, so that a save that fails can
+  // put its bytes back for the next tick.
+  Global::resetTraffic();
   if (up >= 1) save(up, "0");
   if (down >= 1) save(down, "1");
-  Global::resetTraffic();
 }
 
 void CommonServices::removeLogFiles() {
@@ -127,6 +130,9 @@ bool KivClientAppDelegate::didFinishLaunching(phone::Application& app, const pho
     config.updateVersion(kInternalVersion);
   }
   registerWorkOrderClasses();
+  // The traffic totals are kept in the database, unless a saver of its own
+  // was given (tests).
+  if (!CommonServices::hasTrafficSaver()) CommonServices::setTrafficSaver(&TrafficBO::saveTrafficOfTick);
   comService_ = std::make_unique<CommonServices>();
   comService_->startServices();
   // New-version notices reach the application here, delivered on the run loop.

@@ -4,11 +4,16 @@
 #include "KivSDK/audio/AudioScreens.h"
 #include "KivSDK/core/ScreenRegistry.h"
 #include "KivSDK/menu/MenuScreens.h"
+#include "KivSDK/setting/SettingScreens.h"
+#include "KivSDK/system/SystemScreens.h"
 #include "KivSDK/sign/SignScreens.h"
 #include "KivSDK/user/UserScreens.h"
 #include "client/broadband/BnetScreens.h"
+#include "client/fault/CusfaultScreens.h"
 #include "client/knowledge/KnowledgeScreens.h"
+#include "client/opening/OpeningScreens.h"
 #include "client/workorder/WorkOrderScreens.h"
+#include "client/fault/NetfaultScreens.h"
 
 namespace kiv {
 
@@ -18,10 +23,15 @@ void registerAllScreens() {
   registerMenuScreens();
   registerUserScreens();
   registerBnetScreens();
+  registerSettingScreens();
+  registerSystemScreens();
   registerWorkOrderScreens();
+  registerCusfaultScreens();
   registerSignScreens();
   registerAudioScreens();
   registerKnowledgeScreens();
+  registerOpeningScreens();
+  registerNetfaultScreens();
 }
 
 }  // namespace kiv

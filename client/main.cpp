@@ -24,6 +24,7 @@
 #include "platform/ui/window.h"
 #ifdef KIV_HAVE_PRESENT
 #include "platform/graphics/graphics.h"
+#include "platform/present/desktop_urls.h"
 #include "platform/present/presenter.h"
 #include "platform/present/renderer.h"
 #endif
@@ -150,6 +151,7 @@ int main(int argc, char** argv) {
     phone::Presenter presenter(options);
     std::string error;
     if (presenter.open(&error)) {
+      phone::installDesktopURLHandler();
       std::printf("window:        open (%gx); close it to end the run\n", scale);
       std::fflush(stdout);
       presenter.run();

@@ -66,6 +66,14 @@ std::string LogUtil::getLogInfo(const std::string& level, const std::string& tit
 }
 
 void LogUtil::wirteLog(const std::string& entry) {
+  // The log switch off: the entry reaches the console only, no file is made.
+  if (!Global::isWriteLog()) {
+    if (consoleEcho()) {
+      std::fwrite(entry.data(), 1, entry.size(), stderr);
+      std::fflush(stderr);
+    }
+    return;
+  }
   if (!currentFile()) {
     std::string day = FormatUtil::dateToString(phone::now()).substr(0, 10);
     fs::path file = fs::path(getLogPath()) / (day + ".log");

@@ -24,7 +24,8 @@ class LogUtil {
   // The entry text: "1※time※level※flag※title※message※system※version※login※name\n".
   static std::string getLogInfo(const std::string& level, const std::string& title, const std::string& message,
                                 const std::string& isException);
-  // Appends one entry to the current day's file (chosen at the run's first entry).
+  // Appends one entry to the current day's file (chosen at the run's first entry);
+  // with the log switch off (Global::isWriteLog()) it goes to the console only.
   static void wirteLog(const std::string& entry);
   // Documents/logs, created (readable by the user alone) when missing.
   static std::string getLogPath();

@@ -229,6 +229,17 @@ void TierNestedTableViewController::viewDidLoad() {
   });
 }
 
+void TierNestedTableViewController::viewDidLayoutSubviews() {
+  TableBaseVC::viewDidLayoutSubviews();
+  if (!baseTableView_ || !isViewLoaded()) return;
+  phone::Rect f = baseTableView_->frame();
+  double room = view()->bounds().height() - f.y();
+  if (room > 0 && f.height() > room) {
+    f.size.height = room;
+    baseTableView_->setFrame(f);
+  }
+}
+
 int TierNestedTableViewController::mainTableNumberOfItemsInSection(phone::TableView&, int) {
   consoleHint("Oops! You didn't specify the amount of Items in the Main tableview",
               "mainTable:numberOfItemsInSection:");

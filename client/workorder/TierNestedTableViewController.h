@@ -135,6 +135,9 @@ class TierNestedTableViewController : public TableBaseVC, public TierNestedTable
   const char* className() const override { return "TierNestedTableViewController"; }
 
   void viewDidLoad() override;
+  // The table never reaches below the view once the containers have laid it
+  // out (its height counts the bars from the screen's full height).
+  void viewDidLayoutSubviews() override;
 
   // ----- hooks -----
   virtual int mainTableNumberOfItemsInSection(phone::TableView& mainTable, int section);

@@ -3,6 +3,8 @@
 // hooks of an event.
 #include <gtest/gtest.h>
 
+#include "KivSDK/core/Global.h"
+
 #include <stdexcept>
 
 #include "KivSDK/core/ClassRegistry.h"
@@ -345,6 +347,9 @@ TEST_F(CallbackTest, WithoutAReplyTheFetchFailsAndTheRegistryStays) {
   storeRegistry(item("k1", "logoutAccount", "02", "FirstHook"));
   const auto before = stored();
   phone::setNetworkKindOverride(phone::NetworkKind::None);
+  // The blocking send goes ahead without a network: no server may answer, not
+  // even a test back office that a run of the client left on the default port.
+  kiv::Global::setServiceIP("http://127.0.0.1:1");
   kiv::CallbackBO bo;
   auto version = std::make_shared<kiv::VersionModel>();
   version->updateTime = "2026-01-01 00:00:00";

@@ -3,6 +3,8 @@
 // the local operations.
 #include <gtest/gtest.h>
 
+#include "KivSDK/core/Global.h"
+
 #include <algorithm>
 #include <functional>
 #include <set>
@@ -268,6 +270,9 @@ TEST_F(DictionaryTest, WithoutAReplyTheFetchFailsAndTheTableStays) {
   storeTen();
   const auto before = stored();
   phone::setNetworkKindOverride(phone::NetworkKind::None);
+  // The blocking send goes ahead without a network: no server may answer, not
+  // even a test back office that a run of the client left on the default port.
+  kiv::Global::setServiceIP("http://127.0.0.1:1");
   auto version = std::make_shared<kiv::VersionModel>();
   version->updateTime = "2026-01-01 00:00:00";
   kiv::DictionaryBO bo;

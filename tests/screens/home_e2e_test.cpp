@@ -132,7 +132,7 @@ TEST_F(HomeEndToEnd, SigningInOpensTheChosenEntryOrTheNamedScreen) {
     const char* rootClass;
     const char* title;
   } cases[] = {
-      {"square", "SQUARE", "IDM_PDA_IPHONE_SYSTEM", "StandInMenuVC", "系统"},
+      {"square", "SQUARE", "IDM_PDA_IPHONE_SYSTEM", "SystemMainVC", "系统"},
       {"named screen", "HomeProbeVC", nullptr, "HomeProbeVC", ""},
   };
   for (const auto& c : cases) {

@@ -360,6 +360,7 @@ TEST_F(HomeMenuGrid, TheHomeGridIsTitledAndItsPopUpPanelAddsItsSquaresAtEachShow
   snapshot("home_main_grid_pop_up");
 
   // Its square names a screen that is not registered: nothing opens.
+  kiv::ScreenRegistry::unregisterClass("IndexModelSelectVC");
   ASSERT_TRUE(ui->tap(*first));
   EXPECT_EQ(ui->navigationStack().size(), 1u);
   // A tap on the dimmed part hides the panel.

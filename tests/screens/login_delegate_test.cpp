@@ -3,6 +3,8 @@
 // URL hand-over and the end of the run.
 #include <gtest/gtest.h>
 
+#include "KivSDK/core/SqlDataManager.h"
+
 #include <chrono>
 
 #include "KivSDK/Utility/FormatUtil.h"
@@ -92,6 +94,22 @@ TEST_F(Delegate, LaunchesOnceAndMakesOneWindowWithTheSplash) {
   phone::Application::shared().terminate();
   EXPECT_EQ(phone::getUncaughtExceptionHandler(), previous) << "the saved handler is back";
   EXPECT_FALSE(delegate->comService()->trafficTimer());
+}
+
+TEST_F(Delegate, TheLaunchKeepsTheTrafficTotalsInTheDatabase) {
+  kiv::CommonServices::setTrafficSaver(nullptr);
+  launch();
+  ASSERT_TRUE(kiv::CommonServices::hasTrafficSaver());
+  kiv::Global::addtoDownTraffic(4096);
+  phone::RunLoop::main().advance(60);
+  EXPECT_EQ(kiv::Global::downTrafficdata(), 0);
+  auto db = kiv::Global::DB();
+  ASSERT_TRUE(db && db->open());
+  auto rows = db->query("SELECT * FROM KIV_CL_NETTRAFFIC");
+  db->close();
+  ASSERT_TRUE(rows);
+  EXPECT_FALSE(rows->empty());
+  kiv::CommonServices::setTrafficSaver(nullptr);
 }
 
 TEST_F(Delegate, TheTrafficTimerSavesWhatWasCountedEveryMinute) {

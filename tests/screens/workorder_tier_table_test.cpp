@@ -2,6 +2,7 @@
 // by position across reloads, sub-row recording, the detail button.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <numbers>
 
 #include "client/workorder/TierNestedTableViewController.h"
@@ -72,7 +73,8 @@ class TierTable : public testsupport::ScreenTest {
 
 TEST_F(TierTable, RowsOpenToTheirSubRowsAndCloseAgain) {
   showSample({{"GD-001 光缆中断", {"受理", "派单", "处理"}}, {"GD-002 无子项", {}}, {"GD-003", {"受理"}}});
-  EXPECT_EQ(table->baseTableView()->frame().height(), 568 - 44);
+  // Made 568 - 44 high, then kept inside the view the navigation controller gives it.
+  EXPECT_EQ(table->baseTableView()->frame().height(), std::min(568.0 - 44, table->view()->bounds().height()));
   EXPECT_EQ(height(0), 80);
   ASSERT_TRUE(cell(0) && cell(1));
   EXPECT_FALSE(cell(0)->expandBtn()->isHidden());
@@ -164,8 +166,9 @@ TEST_F(TierTable, ABaseTableWithoutHooksIsEmpty) {
   EXPECT_NE(console.find("Oops! You didn't specify the amount of Items in the Main tableview"), std::string::npos);
   EXPECT_NE(console.find("Please implement \"mainTable:numberOfItemsInSection:\" in your TierNestedTables subclass."),
             std::string::npos);
-  // The screen's 568 less 49 for the tab bar and 44 for the navigation bar.
-  EXPECT_EQ(base->baseTableView()->frame().height(), 568 - 93);
+  // The screen's 568 less 49 for the tab bar and 44 for the navigation bar,
+  // then kept inside the view the containers give it.
+  EXPECT_EQ(base->baseTableView()->frame().height(), std::min(568.0 - 93, base->view()->bounds().height()));
 }
 
 }  // namespace

@@ -194,7 +194,23 @@ from . import bills  # noqa: E402
 
 bills.install(registry)
 
-# The broadband bill codes (bnet.py).
+# The broadband bill codes (bnet.py); installed before the customer-fault list, which hands
+# it the list requests without "scope".
 from . import bnet  # noqa: E402
 
 bnet.install(registry)
+
+# The customer-fault bills (cusfault.py).
+from . import cusfault  # noqa: E402
+
+cusfault.install(registry)
+
+# The service-opening bills (opening.py).
+from . import opening  # noqa: E402
+
+opening.install(registry)
+
+# The network-fault bill codes (netfault.py).
+from . import netfault  # noqa: E402
+
+netfault.install(registry)
