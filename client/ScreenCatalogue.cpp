@@ -8,6 +8,7 @@
 #include "KivSDK/system/SystemScreens.h"
 #include "KivSDK/sign/SignScreens.h"
 #include "KivSDK/user/UserScreens.h"
+#include "client/broadband/BnetScreens.h"
 #include "client/fault/CusfaultScreens.h"
 #include "client/knowledge/KnowledgeScreens.h"
 #include "client/opening/OpeningScreens.h"
@@ -21,6 +22,7 @@ void registerAllScreens() {
   registerPhotoScreens();
   registerMenuScreens();
   registerUserScreens();
+  registerBnetScreens();
   registerSettingScreens();
   registerSystemScreens();
   registerWorkOrderScreens();

@@ -194,6 +194,12 @@ from . import bills  # noqa: E402
 
 bills.install(registry)
 
+# The broadband bill codes (bnet.py); installed before the customer-fault list, which hands
+# it the list requests without "scope".
+from . import bnet  # noqa: E402
+
+bnet.install(registry)
+
 # The customer-fault bills (cusfault.py).
 from . import cusfault  # noqa: E402
 
