@@ -309,7 +309,7 @@ void BnetBillListVC::showSearchButtonPressed(phone::SegmentedControl* control) {
   BaseBillListVC::showSearchButtonPressed(control);
   if (searchShown_ && billSearchBar()) {
     searchBarShownOnce_ = true;
-    billSearchBar()->setPlaceholder(Global::lang("bill_clogCode"));
+    billSearchBar()->setPlaceholder(Global::lang("bnet_clogCode"));
   }
 }
 
@@ -344,7 +344,7 @@ void BnetBillListVC::searchMoreView() {
     f->setDelegate(phone::WeakRef<phone::TextFieldDelegate>(this));
     panel_->addSubview(f);
   };
-  caption("bill_clogCode", 0, 609);
+  caption("bnet_clogCode", 0, 609);
   field(20, kClogField);
   caption("bill_mainSn", 50, 610);
   field(70, kMainSnField);

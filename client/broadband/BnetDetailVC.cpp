@@ -223,7 +223,7 @@ std::optional<std::pair<std::string, std::string>> BnetDetailVC::rowText(int pag
     const std::pair<std::string, std::string> rows[kBillRows] = {
         {Global::lang("bill_mainSn"), t(d.mainSn)},
         {Global::lang("bill_dispatchsn"), t(d.dispSn)},
-        {Global::lang("bill_clogCode"), t(d.clogCode)},
+        {Global::lang("bnet_clogCode"), t(d.clogCode)},
         {"故障大类：", t(d.bigSpecialtyName)},
         {"故障小类：", t(d.specialtyName)},
         {"联系人：", t(d.contactor)},

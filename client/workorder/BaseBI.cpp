@@ -99,8 +99,13 @@ void BaseBI::finishCallback() {
 }
 
 void BaseBI::alertViewDidDismiss(phone::AlertView&, int) {
-  finishCallback();
+  // The pop-up closes first: the screen that hears the result may let this
+  // action object go (a detail that pops itself), so nothing of it is used
+  // after the call.
+  std::optional<std::string> code = currentCode_;
+  phone::WeakRef<BIDelegate> delegate = biDelegate_;
   closePressed(nullptr);
+  if (auto* d = delegate.get()) d->resultCallback(code);
 }
 
 }  // namespace kiv

@@ -136,7 +136,7 @@ TEST_F(BnetList, SearchWithThePanelAndTheSort) {
   list->showSearchButtonPressed(nullptr);
   ui->settle();
   ASSERT_TRUE(list->billSearchBar());
-  EXPECT_EQ(list->billSearchBar()->placeholder(), kiv::Global::lang("bill_clogCode"));
+  EXPECT_EQ(list->billSearchBar()->placeholder(), kiv::Global::lang("bnet_clogCode"));
   // With the panel closed the bar's text is the circuit code and nothing else narrows.
   list->billSearchBar()->setText("CIR-0571-0002");
   list->doSearch(list->billSearchBar()->text());

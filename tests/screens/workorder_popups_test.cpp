@@ -131,3 +131,36 @@ TEST_F(Popups, NoReasonsMeansNothingToConfirm) {
 }
 
 }  // namespace
+
+namespace {
+
+// A screen that lets its action object go when it hears the result, as a
+// detail that pops itself does.
+class LettingGo : public kiv::BaseVC, public kiv::BIDelegate {
+ public:
+  const char* className() const override { return "LettingGoScreen"; }
+  void resultCallback(const std::optional<std::string>& code) override {
+    heard = code.value_or("-");
+    action.reset();
+  }
+  std::unique_ptr<SampleAction> action;
+  std::string heard;
+};
+
+TEST_F(Popups, TheScreenMayLetTheActionGoWhenItHearsTheResult) {
+  auto screen = std::make_shared<LettingGo>();
+  ui->show(std::make_shared<kiv::CommonNC>(screen));
+  ui->settle();
+  screen->action = std::make_unique<SampleAction>();
+  screen->action->setOperView(screen->view());
+  screen->action->setBiDelegate(screen.get());
+  screen->action->open();
+  ui->tap(*screen->action->confirmButton());
+  ui->settle();
+  ui->pressAlertButton("确定");
+  ui->settle();
+  EXPECT_EQ(screen->heard, "IDM_PDA_IPHONE_BNETBILL_REVERT");
+  EXPECT_FALSE(screen->action);
+}
+
+}  // namespace
