@@ -100,11 +100,9 @@ class ImagePickerController::ListController : public ViewController,
     if (!table_) return;
     auto* o = owner_.get();
     empty_->setHidden(o && !o->items_.empty());
-    // Where pictures would come from, so that the user knows where to put some.
-    std::string text = "No Pictures";
-    auto folder = offeredPicturesFolder();
-    if (o && folder && o->source_ != ImagePickerSourceType::SavedPhotosAlbum) text += "\n" + folder->string();
-    empty_->setText(text);
+    // A plain message: where the pictures are kept on this machine is no
+    // business of the user's.
+    empty_->setText("No Pictures");
     table_->reloadData();
   }
 

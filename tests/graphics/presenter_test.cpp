@@ -78,6 +78,13 @@ TEST_F(PresenterWindow, ClickThroughTheWindowReachesAButton) {
   presenter.postMouseButton({160, 400}, false);
   for (int i = 0; i < 5; ++i) presenter.step();
   EXPECT_EQ(taps, 1);
+  // Moving the pointer onto the button first (no button held) takes nothing
+  // from the click that follows: the first click acts.
+  presenter.postMouseMotion({20, 400}, false);
+  presenter.postMouseMotion({150, 220}, false);
+  for (int i = 0; i < 5; ++i) presenter.step();
+  presenter.postClick({150, 220});
+  EXPECT_TRUE(stepUntil(presenter, [&] { return taps == 2; })) << "taps: " << taps;
 
   EXPECT_TRUE(presenter.saveScreenshot(kivtest::outputDir() / "presenter_window.png"));
   auto shot = phone::Bitmap::fromFile(kivtest::outputDir() / "presenter_window.png");

@@ -157,7 +157,7 @@ TEST_F(ImagePickerTest, CancelTellsTheDelegateAndNothingIsPicked) {
   EXPECT_TRUE(screen->picked.empty());
   EXPECT_EQ(ui.window().topPresentedController(), ui.window().rootViewController());
 
-  // A camera over an empty pictures folder says where pictures would be.
+  // A camera over an empty pictures folder says so plainly, without the path.
   auto pictures = dir.path() / "Pictures";
   std::filesystem::create_directories(pictures);
   ImagePickerController::setPicturesFolder(pictures);
@@ -166,7 +166,8 @@ TEST_F(ImagePickerTest, CancelTellsTheDelegateAndNothingIsPicked) {
   camera->setDelegate(screen.get());
   screen->presentViewController(camera, false);
   ui.settle();
-  EXPECT_TRUE(ui.isShown("No Pictures\n" + pictures.string())) << ui.dump();
+  EXPECT_TRUE(ui.isShown("No Pictures")) << ui.dump();
+  for (auto& text : ui.visibleTexts()) EXPECT_EQ(text.find(pictures.string()), std::string::npos) << text;
   render(ui, "picker_camera_empty");
   camera->cancel();
   EXPECT_EQ(screen->cancels, 2);

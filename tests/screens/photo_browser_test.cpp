@@ -466,3 +466,83 @@ TEST_F(PhotoBrowser, TheCounterTextIsFilledByPositionNeverUsedAsAFormat) {
 }
 
 }  // namespace
+
+namespace {
+
+// The window point at the middle of a toolbar item, where a click lands.
+phone::Point itemCentre(phone::BarButtonItem& item) {
+  auto v = item.view();
+  return v->convertPointTo(v->bounds().center(), nullptr);
+}
+
+TEST_F(PhotoBrowser, ToolbarTapsActAtOnceAndKeepTheBarsUp) {
+  auto grid = showGrid(3);
+  auto* viewer = openViewer(*grid, 0);
+  ASSERT_TRUE(viewer);
+  // A click on the shown next item turns the page with the first touch.
+  ui->wait(1);
+  ASSERT_TRUE(ui->tapAt(itemCentre(*viewer->nextButton())));
+  EXPECT_EQ(viewer->currentIndex(), 1);
+  EXPECT_EQ(ui->navigationTitle(), "2 / 3");
+  ASSERT_TRUE(ui->tapAt(itemCentre(*viewer->previousButton())));
+  EXPECT_EQ(viewer->currentIndex(), 0);
+
+  // On the first photo previous is disabled: a tap on it goes nowhere else
+  // (not to the page behind, which would hide the bars) and counts as use.
+  ASSERT_FALSE(viewer->previousButton()->isEnabled());
+  ui->wait(4.5);
+  ASSERT_TRUE(ui->tapAt(itemCentre(*viewer->previousButton())));
+  ui->wait(4.5);
+  EXPECT_FALSE(viewer->isChromeHidden());
+  EXPECT_DOUBLE_EQ(viewer->toolbar()->alpha(), 1);
+  EXPECT_EQ(viewer->currentIndex(), 0);
+  snapshot("photo_browser_previous_on_first");
+  // Unused, the bars go a full delay after that tap.
+  ui->wait(0.6);
+  EXPECT_TRUE(viewer->isChromeHidden());
+
+  // Once they have faded, the buttons are not there to be hit: a tap where
+  // one was brings the bars back and turns no page.
+  ASSERT_TRUE(ui->tapAt(itemCentre(*viewer->nextButton())));
+  ui->wait(0.6);
+  EXPECT_FALSE(viewer->isChromeHidden());
+  EXPECT_EQ(viewer->currentIndex(), 0);
+}
+
+TEST_F(PhotoBrowser, TheBarsStayWhileTheDeleteSheetIsUpAndComeBackAfterDeleting) {
+  auto grid = showGrid(3);
+  auto* viewer = openViewer(*grid, 1);
+  ASSERT_TRUE(viewer);
+  ui->wait(4);
+  ASSERT_TRUE(ui->tapAt(itemCentre(*viewer->trashButton())));
+  ASSERT_TRUE(ui->actionSheet());
+  // The user takes their time: the bars do not fade behind the sheet.
+  ui->wait(8);
+  EXPECT_FALSE(viewer->isChromeHidden());
+  EXPECT_DOUBLE_EQ(navBar()->alpha(), 1);
+  ASSERT_TRUE(ui->pressSheetButton("删除照片"));
+  EXPECT_EQ(source->deleted, std::vector<int>{1});
+  EXPECT_FALSE(viewer->isChromeHidden());
+  EXPECT_DOUBLE_EQ(navBar()->alpha(), 1);
+  EXPECT_DOUBLE_EQ(viewer->toolbar()->alpha(), 1);
+  EXPECT_TRUE(viewer->hasChromeTimer());
+  EXPECT_EQ(ui->navigationTitle(), "2 / 2");
+  snapshot("photo_browser_after_sheet_delete");
+  // The way back is there.
+  ASSERT_TRUE(ui->tapBackButton());
+  ui->settle();
+  EXPECT_EQ(nav->topViewController(), grid.get());
+
+  // Cancelling keeps the bars too.
+  viewer = openViewer(*grid, 0);
+  ASSERT_TRUE(viewer);
+  ASSERT_TRUE(ui->tapBarItem(*viewer->trashButton()));
+  ui->wait(6);
+  ASSERT_TRUE(ui->pressSheetButton("取消"));
+  EXPECT_FALSE(viewer->isChromeHidden());
+  EXPECT_TRUE(viewer->hasChromeTimer());
+  ui->wait(5.1);
+  EXPECT_TRUE(viewer->isChromeHidden());
+}
+
+}  // namespace

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include "KivSDK/Photo/ZeltPhotoView.h"
 #include "KivSDK/core/Global.h"
 #include "KivSDK/skin/SkinEngine.h"
 #include "platform/ui/animation.h"
+#include "platform/ui/gesture.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/window.h"
 
@@ -35,6 +37,20 @@ std::string fillByPosition(const std::string& text, const std::vector<int>& numb
   }
   return out;
 }
+
+// Watches the touches that land on the toolbar without taking them from its
+// buttons: a touch there is use of the bars (also on a disabled item or
+// between items), so they stay up for another full delay.
+class BarsInUse : public phone::GestureRecognizer {
+ public:
+  explicit BarsInUse(std::function<void()> touched) : touched_(std::move(touched)) {
+    setCancelsTouchesInView(false);
+  }
+  void touchBegan(const phone::Touch&) override { touched_(); }
+
+ private:
+  std::function<void()> touched_;
+};
 }  // namespace
 
 ZeltPhotoScrollViewController::ZeltPhotoScrollViewController(std::shared_ptr<ZeltPhotoBrowserDataSource> dataSource,
@@ -125,6 +141,11 @@ void ZeltPhotoScrollViewController::loadView() {
   toolbar_->setAutoresizingMask(phone::Autoresizing::FlexibleWidth);
   toolbar_->setBackgroundImage(SkinEngine::sharedSkinEngine()->getBottomImage());
   toolbar_->setItems(items);
+  phone::WeakRef<ZeltPhotoScrollViewController> self(this);
+  toolbar_->addGestureRecognizer(std::make_shared<BarsInUse>([self] {
+    auto* viewer = self.get();
+    if (viewer && !viewer->isChromeHidden_ && viewer->hasChromeTimer()) viewer->startChromeDisplayTimer();
+  }));
   v->addSubview(toolbar_);
 }
 
@@ -271,6 +292,9 @@ void ZeltPhotoScrollViewController::previousPhoto() {
 void ZeltPhotoScrollViewController::trashPhoto() {
   if (deleteSheet_) deleteSheet_->setDelegate(nullptr);
   deleteSheet_ = std::make_shared<phone::ActionSheet>("", this, Global::lang("Cancel"), Global::lang("Delete Photo"));
+  // The bars stay up while the user decides: the timer starts again once the
+  // sheet is answered.
+  cancelChromeDisplayTimer();
   deleteSheet_->showInView(view());
 }
 
@@ -278,8 +302,9 @@ void ZeltPhotoScrollViewController::actionSheetClickedButtonAtIndex(phone::Actio
   // Deleting the last photo pops the viewer: it goes after this call.
   auto keep = self();
   if (index == sheet.destructiveButtonIndex() && index == 0) deleteCurrentPhoto();
-  // A viewer that has left needs no timer.
-  if (navigationController()) startChromeDisplayTimer();
+  // A viewer that has left needs no timer. The bars are shown (which starts
+  // the timer again), so the user is never left without a way back.
+  if (navigationController()) showChrome();
 }
 
 void ZeltPhotoScrollViewController::deleteCurrentPhoto() {
