@@ -109,10 +109,8 @@ TEST_F(Walkthrough, EveryMenuEntryOfTheRichUserOpensItsScreen) {
   ASSERT_TRUE(nav);
   snapshot("walk_0_home");
   walk(*nav, "", 0);
-  for (const char* name : std::initializer_list<const char*>{}) {  // the full list, once every area is built
-    (void)name;
-  }
-  if ((false)) for (const char* name : {"BillMainVC", "SystemMainVC", "WebViewVC", "CusfaultBillListVC", "NetfaultBillListVC",
+  // Every screen the menus name is built.
+  for (const char* name : {"BillMainVC", "SystemMainVC", "WebViewVC", "CusfaultBillListVC", "NetfaultBillListVC",
                            "BnetBillListVC", "BnetBillMonitoringVC", "OpenBillListVC", "BoardsVC", "KnowledgeBaseVC",
                            "PhotoMainVC", "PaintMaskVC", "AudioMainVC", "SettingMainVC", "DataUpdateVC",
                            "SystemLocationVC", "SystemLogUploadVC", "SystemPasswordVC", "SystemTrafficVC",
