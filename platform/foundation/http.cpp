@@ -13,6 +13,7 @@
 #include <limits>
 #include <map>
 #include <mutex>
+#include <set>
 
 namespace phone {
 
@@ -659,8 +660,24 @@ void HttpConnection::Impl::onDone(CURLcode rc) {
   queue(Event{Event::kFinish, {}, {}, {}, {}});
 }
 
+namespace {
+// The transfers running now (started and not yet ended).
+std::mutex& runningLock() {
+  static std::mutex m;
+  return m;
+}
+std::set<HttpConnection::Impl*>& runningTransfers() {
+  static std::set<HttpConnection::Impl*> s;
+  return s;
+}
+}  // namespace
+
 HttpConnection::Impl::Held HttpConnection::Impl::end() {
   Held held{std::move(keepAlive), std::move(delegate), std::move(source)};
+  {
+    std::lock_guard<std::mutex> guard(runningLock());
+    runningTransfers().erase(this);
+  }
   running = false;
   events.clear();
   if (held.source) {
@@ -768,7 +785,21 @@ std::shared_ptr<HttpConnection> HttpConnection::start(HttpRequest request,
   }
   raw->running = true;
   raw->keepAlive = connection;
+  {
+    std::lock_guard<std::mutex> guard(runningLock());
+    runningTransfers().insert(raw);
+  }
   return connection;
+}
+
+void HttpConnection::cancelAll() {
+  std::vector<std::shared_ptr<HttpConnection>> connections;
+  {
+    std::lock_guard<std::mutex> guard(runningLock());
+    for (Impl* impl : runningTransfers())
+      if (impl->keepAlive) connections.push_back(impl->keepAlive);
+  }
+  for (auto& c : connections) c->cancel();
 }
 
 bool HttpConnection::cancel() {

@@ -105,6 +105,10 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
   // ends: after the request's own totalTimeout (given per call), or after
   // kHttpBlockingDefaultTimeout when that is not a positive number (the
   // asynchronous form takes such a value as "no limit").
+  // Ends every transfer still running, telling no delegate (what a test does
+  // before it lets its run loop go, so that nothing waits on a loop that will
+  // never run again).
+  static void cancelAll();
   static std::optional<std::string> sendSynchronous(const HttpRequest& request, HttpResponse* response = nullptr,
                                                     HttpError* error = nullptr);
 

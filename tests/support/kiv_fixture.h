@@ -12,6 +12,7 @@
 #include "platform/foundation/bundle.h"
 #include "platform/foundation/date.h"
 #include "platform/foundation/files.h"
+#include "platform/foundation/http.h"
 #include "platform/foundation/network_status.h"
 #include "platform/foundation/run_loop.h"
 #include "platform/foundation/user_defaults.h"
@@ -34,6 +35,9 @@ class KivTest : public ::testing::Test {
     phone::RunLoop::main().reset();
   }
   void TearDown() override {
+    // A request still on its way when the test ends would wait for ever on
+    // a loop that no longer runs it.
+    phone::HttpConnection::cancelAll();
     phone::RunLoop::main().reset();
     kiv::Global::reset();
     kiv::LogUtil::resetForTesting();
