@@ -29,9 +29,9 @@ def area_modules():
     folder = os.path.join(HERE, "images")
     for name in sorted(os.listdir(folder)):
         if name.endswith(".py") and not name.startswith("_"):
-            spec = importlib.util.spec_from_file_location("kivimages_" + name[:-3], os.path.join(folder, name))
-            module = importlib.util.module_from_spec(spec)
-            spec.loader.exec_module(module)
+            found = importlib.util.spec_from_file_location("kivimages_" + name[:-3], os.path.join(folder, name))
+            module = importlib.util.module_from_spec(found)
+            found.loader.exec_module(module)
             yield name[:-3], module
 
 

@@ -23,20 +23,13 @@ struct SignInOutcome : kiv::BODelegate {
   void handleFault(const std::shared_ptr<kiv::ResponseFaultModel>&) override { ++faults; }
 };
 
-// Every screen the fixture users' menus name.
-const std::vector<std::string> kMenuScreens = {
-    "BillMainVC",       "SystemMainVC",      "WebViewVC",         "CusfaultBillListVC", "NetfaultBillListVC",
-    "BnetBillListVC",   "BnetBillMonitoringVC", "OpenBillListVC", "BoardsVC",           "KnowledgeBaseVC",
-    "PhotoMainVC",      "PaintMaskVC",       "AudioMainVC",       "SettingMainVC",      "DataUpdateVC",
-    "SystemLocationVC", "SystemLogUploadVC", "SystemPasswordVC",  "SystemTrafficVC",    "FeedBackVC"};
-
 class HomeBackOffice : public testsupport::BackOfficeScreenTest {
  protected:
   void SetUp() override {
     testsupport::BackOfficeScreenTest::SetUp();
     phone::CredentialStore::resetShared(phone::CredentialStore::Backend::File);
     kiv::registerAllScreens();
-    standIns = std::make_unique<homesupport::StandIns>(kMenuScreens);
+    standIns = std::make_unique<homesupport::StandIns>(homesupport::kMenuScreens);
   }
   void TearDown() override {
     standIns.reset();

@@ -19,6 +19,13 @@
 
 namespace homesupport {
 
+// Every screen the fixture users' menus name.
+inline const std::vector<std::string> kMenuScreens = {
+    "BillMainVC",       "SystemMainVC",      "WebViewVC",         "CusfaultBillListVC", "NetfaultBillListVC",
+    "BnetBillListVC",   "BnetBillMonitoringVC", "OpenBillListVC", "BoardsVC",           "KnowledgeBaseVC",
+    "PhotoMainVC",      "PaintMaskVC",       "AudioMainVC",       "SettingMainVC",      "DataUpdateVC",
+    "SystemLocationVC", "SystemLogUploadVC", "SystemPasswordVC",  "SystemTrafficVC",    "FeedBackVC"};
+
 // A screen that remembers the menu entry it was handed.
 class HomeProbeVC : public kiv::BaseVC {
  public:

@@ -14,18 +14,12 @@
 
 namespace {
 
-const std::vector<std::string> kMenuScreens = {
-    "BillMainVC",       "SystemMainVC",      "WebViewVC",         "CusfaultBillListVC", "NetfaultBillListVC",
-    "BnetBillListVC",   "BnetBillMonitoringVC", "OpenBillListVC", "BoardsVC",           "KnowledgeBaseVC",
-    "PhotoMainVC",      "PaintMaskVC",       "AudioMainVC",       "SettingMainVC",      "DataUpdateVC",
-    "SystemLocationVC", "SystemLogUploadVC", "SystemPasswordVC",  "SystemTrafficVC",    "FeedBackVC"};
-
 class OpeningEndToEnd : public testsupport::BackOfficeScreenTest {
  protected:
   void SetUp() override {
     testsupport::BackOfficeScreenTest::SetUp();
     phone::CredentialStore::resetShared(phone::CredentialStore::Backend::File);
-    standIns = std::make_unique<homesupport::StandIns>(kMenuScreens);
+    standIns = std::make_unique<homesupport::StandIns>(homesupport::kMenuScreens);
   }
   void TearDown() override {
     for (auto* box : phone::ModalBox::visibleBoxes()) box->pressButton(0);

@@ -14,6 +14,7 @@
 #include "client/knowledge/KnowledgeSupport.h"
 #include "client/workorder/UploadPhotoVC.h"
 #include "platform/foundation/credential_store.h"
+#include "screens/home_support.h"
 #include "screens/signin_support.h"
 #include "support/screen_fixture.h"
 
@@ -110,11 +111,7 @@ TEST_F(Walkthrough, EveryMenuEntryOfTheRichUserOpensItsScreen) {
   snapshot("walk_0_home");
   walk(*nav, "", 0);
   // Every screen the menus name is built.
-  for (const char* name : {"BillMainVC", "SystemMainVC", "WebViewVC", "CusfaultBillListVC", "NetfaultBillListVC",
-                           "BnetBillListVC", "BnetBillMonitoringVC", "OpenBillListVC", "BoardsVC", "KnowledgeBaseVC",
-                           "PhotoMainVC", "PaintMaskVC", "AudioMainVC", "SettingMainVC", "DataUpdateVC",
-                           "SystemLocationVC", "SystemLogUploadVC", "SystemPasswordVC", "SystemTrafficVC",
-                           "FeedBackVC"}) {
+  for (const std::string& name : homesupport::kMenuScreens) {
     EXPECT_TRUE(kiv::ScreenRegistry::isRegistered(name)) << name << " is not built";
   }
 }

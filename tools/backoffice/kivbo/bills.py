@@ -41,8 +41,8 @@ class BillStore:
         self.ref = ctx.fixture("bills_reference")
         self.modules = data["modules"]
         self.bills = {}
-        for module, spec in self.modules.items():
-            id_field = spec["idField"]
+        for module, layout in self.modules.items():
+            id_field = layout["idField"]
             self.bills[module] = {b[id_field]: b for b in data["bills"].get(module, [])}
         self.actions = []
         self.records = []
