@@ -25,6 +25,8 @@ void MaterialDetailVC::loadView() {
   phone::ViewController::loadView();
   phone::Rect b = view()->bounds();
   table_ = std::make_shared<phone::TableView>(phone::Rect{0, 0, b.width(), b.height()}, phone::TableViewStyle::Grouped);
+  // The view is made at the screen's size; the table follows it below the bars.
+  table_->setAutoresizingMask(phone::Autoresizing::FlexibleSize);
   view()->addSubview(table_);
   manager_ = std::make_shared<phone::FormTableManager>(table_, this);
   auto save = std::make_shared<phone::BarButtonItem>("保存", phone::BarButtonItemStyle::Bordered);

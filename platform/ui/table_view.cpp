@@ -38,6 +38,30 @@ class HeaderFooterView : public View {
 };
 }  // namespace
 
+// ----- TableViewCellEditingControl -----
+
+TableViewCellEditingControl::TableViewCellEditingControl(TableViewCellEditingStyle style) : style_(style) {
+  setFrame({0, 0, kWidth, 44});
+  bool insert = style == TableViewCellEditingStyle::Insert;
+  // A 22-point disc with a white bar (and for insert a second, upright one).
+  auto disc = std::make_shared<View>(Rect{8, 11, 22, 22});
+  disc->setBackgroundColor(insert ? Color::rgb255(76, 217, 100) : Color::rgb255(255, 59, 48));
+  disc->layer().setCornerRadius(11);
+  disc->setUserInteractionEnabled(false);
+  disc->setAutoresizingMask(Autoresizing::FlexibleTopMargin | Autoresizing::FlexibleBottomMargin);
+  auto bar = std::make_shared<View>(Rect{5, 10, 12, 2});
+  bar->setBackgroundColor(Color::white());
+  bar->setUserInteractionEnabled(false);
+  disc->addSubview(bar);
+  if (insert) {
+    auto upright = std::make_shared<View>(Rect{10, 5, 2, 12});
+    upright->setBackgroundColor(Color::white());
+    upright->setUserInteractionEnabled(false);
+    disc->addSubview(upright);
+  }
+  addSubview(disc);
+}
+
 // ----- TableViewCell -----
 
 TableViewCell::TableViewCell(TableViewCellStyle style, const std::string& reuseIdentifier)
@@ -108,12 +132,66 @@ void TableViewCell::accessoryTapped() {
   if (table_) table_->accessoryTapped(this);
 }
 
+void TableViewCell::setEditing(bool e, bool) {
+  editing_ = e;
+  if (e) setShowingDeleteConfirmation(false, "");
+  setNeedsLayout();
+}
+
+void TableViewCell::setEditingStyle(TableViewCellEditingStyle s) {
+  if (editingStyle_ == s) return;
+  editingStyle_ = s;
+  setNeedsLayout();
+}
+
+TableViewCellEditingControl* TableViewCell::editingControl() const {
+  return editingControl_ && editingControl_->superview() == this ? editingControl_.get() : nullptr;
+}
+
+Button* TableViewCell::deleteConfirmationButton() const {
+  return deleteButton_ && deleteButton_->superview() == this ? deleteButton_.get() : nullptr;
+}
+
+void TableViewCell::setShowingDeleteConfirmation(bool show, const std::string& title) {
+  if (showingDelete_ == show && (!show || deleteTitle_ == title)) return;
+  showingDelete_ = show;
+  deleteTitle_ = title;
+  setNeedsLayout();
+  noteTreeChanged();
+}
+
 void TableViewCell::layoutSubviews() {
   const Rect& b = bounds();
   double W = b.width(), H = b.height();
-  // The accessory.
-  std::shared_ptr<View> acc = accessoryView_;
-  if (!acc) {
+  // The editing control while the table edits, the delete button while it
+  // shows; the accessory gives way to either.
+  std::shared_ptr<View> control, confirm;
+  if (editing_ && editingStyle_ != TableViewCellEditingStyle::None) {
+    if (!editingControl_ || editingControl_->editingStyle() != editingStyle_) {
+      editingControl_ = std::make_shared<TableViewCellEditingControl>(editingStyle_);
+      WeakRef<TableViewCell> ref(this);
+      editingControl_->addAction([ref] {
+        if (auto* c = ref.get(); c && c->table_) c->table_->editingControlTapped(c);
+      }, ControlEvents::TouchUpInside);
+    }
+    control = editingControl_;
+  }
+  if (showingDelete_) {
+    if (!deleteButton_) {
+      deleteButton_ = Button::make(ButtonType::Custom);
+      deleteButton_->setBackgroundColor(Color::rgb255(255, 59, 48));
+      deleteButton_->setTitleColor(Color::white());
+      deleteButton_->titleLabel()->setFont(Font::system(17));
+      WeakRef<TableViewCell> ref(this);
+      deleteButton_->addAction([ref] {
+        if (auto* c = ref.get(); c && c->table_) c->table_->deleteConfirmed(c);
+      }, ControlEvents::TouchUpInside);
+    }
+    deleteButton_->setTitle(deleteTitle_);
+    confirm = deleteButton_;
+  }
+  std::shared_ptr<View> acc = (editing_ || showingDelete_) ? nullptr : accessoryView_;
+  if (!acc && !editing_ && !showingDelete_) {
     switch (accessory_) {
       case TableViewCellAccessory::None: break;
       case TableViewCellAccessory::DisclosureIndicator:
@@ -142,14 +220,29 @@ void TableViewCell::layoutSubviews() {
   }
   // Drop an accessory no longer wanted.
   for (auto& s : std::vector<std::shared_ptr<View>>(subviews())) {
-    if (s != contentView_ && s != backgroundView_ && s != selectedBackgroundView_ && s != acc) s->removeFromSuperview();
+    if (s != contentView_ && s != backgroundView_ && s != selectedBackgroundView_ && s != acc && s != control &&
+        s != confirm)
+      s->removeFromSuperview();
   }
   if (!accessoryView_) {
     if (!acc) shownAccessory_.reset();
   } else {
-    shownAccessory_ = accessoryView_;
+    shownAccessory_ = acc;
   }
-  double contentW = W;
+  double contentX = 0, contentW = W;
+  if (control) {
+    control->setFrame({0, 0, TableViewCellEditingControl::kWidth, H});
+    if (control->superview() != this) addSubview(control);
+    contentX = TableViewCellEditingControl::kWidth;
+    contentW = std::max(0.0, W - contentX);
+  }
+  if (confirm) {
+    double w = std::max(74.0, std::ceil(measureText(deleteTitle_, deleteButton_->titleLabel()->font()).width) + 30);
+    confirm->setFrame({W - w, 0, w, H});
+    if (confirm->superview() != this) addSubview(confirm);
+    else bringSubviewToFront(confirm.get());
+    contentW = std::max(0.0, W - w - contentX);
+  }
   if (acc) {
     Rect f = acc->frame();
     double x = W - 15 - f.width();
@@ -165,7 +258,7 @@ void TableViewCell::layoutSubviews() {
     selectedBackgroundView_->setFrame(b);
   }
   double indent = indentationLevel_ * indentationWidth_;
-  contentView_->setFrame({0, 0, contentW, H});
+  contentView_->setFrame({contentX, 0, contentW, H});
   // The standard views.
   double x = 15 + indent;
   if (auto img = imageView_->image()) {
@@ -265,8 +358,76 @@ void TableView::setTableFooterView(std::shared_ptr<View> v) {
 }
 
 void TableView::setEditing(bool e, bool animated) {
+  hideDeleteConfirmation();
   editing_ = e;
-  for (auto& [p, c] : visible_) c->setEditing(e, animated);
+  for (auto& [p, c] : visible_) {
+    c->setEditingStyle(editingStyleOf(p));
+    c->setEditing(e, animated);
+  }
+}
+
+TableViewCellEditingStyle TableView::editingStyleOf(IndexPath p) {
+  TableViewDataSource* ds = dataSource_.get();
+  if (!ds || !ds->canEditRow(*this, p)) return TableViewCellEditingStyle::None;
+  TableViewDelegate* d = tableDelegate_.get();
+  return d ? d->editingStyleForRow(*this, p) : TableViewCellEditingStyle::Delete;
+}
+
+void TableView::showDeleteConfirmation(IndexPath p) {
+  hideDeleteConfirmation();
+  auto it = visible_.find(p);
+  if (it == visible_.end()) return;
+  std::optional<std::string> title;
+  if (auto* d = tableDelegate_.get()) title = d->deleteConfirmationTitle(*this, p);
+  confirming_ = p;
+  it->second->setHighlighted(false);
+  it->second->setShowingDeleteConfirmation(true, title.value_or(kDeleteConfirmationTitle));
+  it->second->layoutIfNeeded();
+}
+
+void TableView::hideDeleteConfirmation() {
+  if (!confirming_) return;
+  if (auto it = visible_.find(*confirming_); it != visible_.end()) it->second->setShowingDeleteConfirmation(false, "");
+  confirming_.reset();
+}
+
+void TableView::commitEditing(TableViewCellEditingStyle style, IndexPath p) {
+  auto keep = self();
+  if (auto* ds = dataSource_.get()) ds->commitEditingStyle(*this, style, p);
+}
+
+void TableView::editingControlTapped(TableViewCell* cell) {
+  auto p = indexPathForCell(cell);
+  if (!p || !editing_) return;
+  switch (cell->editingStyle()) {
+    case TableViewCellEditingStyle::Insert: commitEditing(TableViewCellEditingStyle::Insert, *p); break;
+    case TableViewCellEditingStyle::Delete:
+      if (confirming_ == p) hideDeleteConfirmation();
+      else showDeleteConfirmation(*p);
+      break;
+    case TableViewCellEditingStyle::None: break;
+  }
+}
+
+void TableView::deleteConfirmed(TableViewCell* cell) {
+  auto p = indexPathForCell(cell);
+  if (!p || confirming_ != p) return;
+  hideDeleteConfirmation();
+  if (editingStyleOf(*p) == TableViewCellEditingStyle::Delete) commitEditing(TableViewCellEditingStyle::Delete, *p);
+}
+
+void TableView::contentOffsetChanged() {
+  if (isDragging()) hideDeleteConfirmation();
+}
+
+View* TableView::hitTest(Point point, const Event* event) {
+  View* hit = ScrollView::hitTest(point, event);
+  if (!hit || !confirming_) return hit;
+  // While a delete button shows, a touch anywhere else on the table only hides it.
+  auto it = visible_.find(*confirming_);
+  Button* button = it == visible_.end() ? nullptr : it->second->deleteConfirmationButton();
+  if (button && (hit == button || hit->isDescendantOf(button))) return hit;
+  return this;
 }
 
 void TableView::setContentSize(Size s) { ScrollView::setContentSize(s); }
@@ -448,6 +609,7 @@ void TableView::enqueue(std::shared_ptr<TableViewCell> cell) {
   cell->removeFromSuperview();
   cell->table_ = nullptr;
   cell->setHighlighted(false);
+  cell->setShowingDeleteConfirmation(false, "");
   if (!cell->reuseIdentifier().empty()) queue_[cell->reuseIdentifier()].push_back(std::move(cell));
 }
 
@@ -465,7 +627,8 @@ std::shared_ptr<TableViewCell> TableView::makeCell(IndexPath p) {
   cell->table_ = this;
   cell->separatorStyle_ = separatorStyle_;
   cell->setSelected(selected_.count(p) > 0);
-  if (editing_) cell->setEditing(true);
+  cell->setEditingStyle(editingStyleOf(p));
+  if (cell->isEditing() != editing_) cell->setEditing(editing_);
   return cell;
 }
 
@@ -621,6 +784,7 @@ std::optional<IndexPath> TableView::indexPathForCell(const TableViewCell* cell) 
 
 void TableView::reloadData() {
   auto keep = self();
+  hideDeleteConfirmation();
   computeGeometry();
   headerViews_.clear();
   for (auto& s : std::vector<std::shared_ptr<View>>(subviews()))
@@ -633,6 +797,7 @@ void TableView::reloadData() {
 
 void TableView::reloadRows(const std::vector<IndexPath>& rows, TableViewRowAnimation animation) {
   lastAnimation_ = animation;
+  hideDeleteConfirmation();
   if (updateDepth_ == 0) computeGeometry();
   for (auto& p : rows) {
     auto it = visible_.find(p);
@@ -645,6 +810,7 @@ void TableView::reloadRows(const std::vector<IndexPath>& rows, TableViewRowAnima
 
 void TableView::reloadSections(const std::vector<int>& sections, TableViewRowAnimation animation) {
   lastAnimation_ = animation;
+  hideDeleteConfirmation();
   if (updateDepth_ == 0) computeGeometry();
   for (auto it = visible_.begin(); it != visible_.end();) {
     if (std::find(sections.begin(), sections.end(), it->first.section) != sections.end()) {
@@ -660,6 +826,7 @@ void TableView::reloadSections(const std::vector<int>& sections, TableViewRowAni
 
 void TableView::insertRows(const std::vector<IndexPath>&, TableViewRowAnimation animation) {
   lastAnimation_ = animation;
+  hideDeleteConfirmation();
   reloadVisibleOnLayout_ = true;
   if (updateDepth_ == 0) computeGeometry();
   setNeedsLayout();
@@ -772,10 +939,31 @@ void TableView::accessoryTapped(TableViewCell* cell) {
 void TableView::touchesBegan(const std::vector<Touch>& touches, const Event&) {
   touchRow_.reset();
   if (touches.empty()) return;
+  if (confirming_) {
+    // The touch only hides the delete button.
+    hideDeleteConfirmation();
+    return;
+  }
   auto p = indexPathForRowAtPoint(touches[0].locationIn(this));
   if (!p) return;
   touchRow_ = p;
   if (auto it = visible_.find(*p); it != visible_.end()) it->second->setHighlighted(true);
+}
+
+void TableView::touchesMoved(const std::vector<Touch>& touches, const Event&) {
+  if (!touchRow_ || touches.empty()) return;
+  // Outside editing, a drag to the left across a deletable row shows its delete button.
+  Point start = convertPointFrom(touches[0].startLocationInWindow, nullptr);
+  Point now = touches[0].locationIn(this);
+  double dx = now.x - start.x, dy = now.y - start.y;
+  bool leftward = !editing_ && dx <= -20 && std::fabs(dx) >= 2 * std::fabs(dy);
+  // A finger that moved on is no tap.
+  if (!leftward && std::hypot(dx, dy) <= 10) return;
+  IndexPath row = *touchRow_;
+  if (auto it = visible_.find(row); it != visible_.end()) it->second->setHighlighted(false);
+  touchRow_.reset();
+  if (!leftward || editingStyleOf(row) != TableViewCellEditingStyle::Delete) return;
+  showDeleteConfirmation(row);
 }
 
 void TableView::touchesEnded(const std::vector<Touch>& touches, const Event&) {

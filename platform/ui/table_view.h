@@ -48,6 +48,19 @@ enum class TableViewScrollPosition { None, Top, Middle, Bottom };
 
 class TableView;
 
+// The control at the left of an editable row while the table is editing: a
+// red circle with a "−" (delete) or a green one with a "+" (insert).
+class TableViewCellEditingControl : public Button {
+ public:
+  explicit TableViewCellEditingControl(TableViewCellEditingStyle style);
+  const char* className() const override { return "TableViewCellEditingControl"; }
+  TableViewCellEditingStyle editingStyle() const { return style_; }
+  static constexpr double kWidth = 38;
+
+ private:
+  TableViewCellEditingStyle style_;
+};
+
 class TableViewCell : public View {
  public:
   TableViewCell(TableViewCellStyle style = TableViewCellStyle::Default, const std::string& reuseIdentifier = "");
@@ -80,7 +93,14 @@ class TableViewCell : public View {
   View* selectedBackgroundView() const { return selectedBackgroundView_.get(); }
   void setSelectedBackgroundView(std::shared_ptr<View> v);
   bool isEditing() const { return editing_; }
-  void setEditing(bool e, bool animated = false) { editing_ = e; setNeedsLayout(); }
+  void setEditing(bool e, bool animated = false);
+  // The style the table gave the row (None when it cannot be edited).
+  TableViewCellEditingStyle editingStyle() const { return editingStyle_; }
+  // The "−" or "+" shown while editing (null when none shows).
+  TableViewCellEditingControl* editingControl() const;
+  // The delete button while it shows at the row's right (null otherwise).
+  Button* deleteConfirmationButton() const;
+  bool showingDeleteConfirmation() const { return showingDelete_; }
   int indentationLevel() const { return indentationLevel_; }
   void setIndentationLevel(int l) { indentationLevel_ = l; setNeedsLayout(); }
   double indentationWidth() const { return indentationWidth_; }
@@ -98,6 +118,8 @@ class TableViewCell : public View {
  private:
   friend class TableView;
   void accessoryTapped();
+  void setEditingStyle(TableViewCellEditingStyle s);
+  void setShowingDeleteConfirmation(bool show, const std::string& title);
   TableViewCellStyle style_;
   std::string reuseIdentifier_;
   std::shared_ptr<View> contentView_;
@@ -113,6 +135,11 @@ class TableViewCell : public View {
   TableViewCellSeparatorStyle separatorStyle_ = TableViewCellSeparatorStyle::SingleLine;
   TableView* table_ = nullptr;
   bool counted_ = false;
+  TableViewCellEditingStyle editingStyle_ = TableViewCellEditingStyle::None;
+  bool showingDelete_ = false;
+  std::string deleteTitle_;
+  std::shared_ptr<TableViewCellEditingControl> editingControl_;
+  std::shared_ptr<Button> deleteButton_;
 };
 
 class TableViewDataSource : public virtual Trackable {
@@ -145,6 +172,8 @@ class TableViewDelegate : public ScrollViewDelegate {
   virtual TableViewCellEditingStyle editingStyleForRow(TableView& table, IndexPath indexPath) {
     return TableViewCellEditingStyle::Delete;
   }
+  // The title of a row's delete button; nothing for "删除".
+  virtual std::optional<std::string> deleteConfirmationTitle(TableView& table, IndexPath indexPath) { return std::nullopt; }
 };
 
 class TableView : public ScrollView {
@@ -234,16 +263,25 @@ class TableView : public ScrollView {
   // will-select / did-select sequence.
   void userSelectRow(IndexPath indexPath);
 
+  // ----- editing -----
+  // The row whose delete button shows, if any.
+  std::optional<IndexPath> rowShowingDeleteConfirmation() const { return confirming_; }
+  void hideDeleteConfirmation();
+  static constexpr const char* kDeleteConfirmationTitle = "删除";
+
   void layoutSubviews() override;
   void setContentSize(Size size) override;
   void touchesBegan(const std::vector<Touch>& touches, const Event& event) override;
+  void touchesMoved(const std::vector<Touch>& touches, const Event& event) override;
   void touchesEnded(const std::vector<Touch>& touches, const Event& event) override;
   void touchesCancelled(const std::vector<Touch>& touches, const Event& event) override;
+  View* hitTest(Point point, const Event* event) override;
   bool setLayoutProperty(const std::string& key, const std::string& value) override;
   std::string describe() const override;
 
  protected:
   void boundsSizeChanged(Size oldSize) override;
+  void contentOffsetChanged() override;
 
  private:
   friend class TableViewCell;
@@ -260,6 +298,12 @@ class TableView : public ScrollView {
   std::shared_ptr<TableViewCell> makeCell(IndexPath p);
   void enqueue(std::shared_ptr<TableViewCell> cell);
   void accessoryTapped(TableViewCell* cell);
+  // The editing style a row shows (None when the data source lets it not edit).
+  TableViewCellEditingStyle editingStyleOf(IndexPath p);
+  void editingControlTapped(TableViewCell* cell);
+  void deleteConfirmed(TableViewCell* cell);
+  void showDeleteConfirmation(IndexPath p);
+  void commitEditing(TableViewCellEditingStyle style, IndexPath p);
   void selectFromUser(IndexPath p);
   double totalHeight() const;
 
@@ -285,6 +329,7 @@ class TableView : public ScrollView {
   bool reloadVisibleOnLayout_ = false;
   std::optional<TableViewRowAnimation> lastAnimation_;
   std::optional<IndexPath> touchRow_;
+  std::optional<IndexPath> confirming_;
   bool inLayout_ = false;
 };
 

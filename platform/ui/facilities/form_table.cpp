@@ -243,6 +243,8 @@ FormOptionsController::FormOptionsController(std::vector<std::string> options, s
   table_->setDataSource(WeakRef<TableViewDataSource>(static_cast<TableViewDataSource*>(this)));
   table_->setDelegate(WeakRef<TableViewDelegate>(static_cast<TableViewDelegate*>(this)));
   setTitle(title);
+  // Below the bars: under them the first options could not be touched.
+  setEdgesForExtendedLayout(RectEdge::None);
 }
 
 TableView* FormOptionsController::tableView() { return table_.get(); }

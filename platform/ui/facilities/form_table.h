@@ -306,6 +306,9 @@ class FormTableManager : public TableViewDataSource, public TableViewDelegate {
   std::optional<double> heightForRow(TableView& table, IndexPath indexPath) override;
   void didSelectRow(TableView& table, IndexPath indexPath) override;
   TableViewCellEditingStyle editingStyleForRow(TableView& table, IndexPath indexPath) override;
+  std::optional<std::string> deleteConfirmationTitle(TableView& table, IndexPath indexPath) override {
+    return titleForDeleteConfirmationButton(table, indexPath);
+  }
 
  private:
   void optionChosen(const std::shared_ptr<FormOptionRow>& row, FormOptionsController& screen, int index,
