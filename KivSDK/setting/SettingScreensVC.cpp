@@ -101,8 +101,12 @@ void SettingServerVC::modifyPressed(phone::Button&) {
 
 void SettingTableVC::viewDidLoad() {
   if (!baseTableView_) {
-    double width = view()->frame().width();
-    setBaseTableView(std::make_shared<phone::TableView>(phone::Rect{0, 0, width, 460}, phone::TableViewStyle::Grouped));
+    // The table is made to fill a view of 460 points (the screen below the
+    // status bar) and then follows the height the bars leave the view.
+    phone::Rect f = view()->frame();
+    view()->setFrame({f.x(), f.y(), f.width(), 460});
+    setBaseTableView(std::make_shared<phone::TableView>(phone::Rect{0, 0, f.width(), 460}, phone::TableViewStyle::Grouped));
+    baseTableView_->setAutoresizingMask(phone::Autoresizing::FlexibleSize);
   }
   TableBaseVC::viewDidLoad();
   buildItems();

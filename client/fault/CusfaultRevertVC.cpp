@@ -160,6 +160,8 @@ void CusfaultRevertVC::getContentView(phone::View& page, int) {
   table_ = std::make_shared<phone::TableView>(phone::Rect{0, 5, b.width(), b.height() - 10},
                                               phone::TableViewStyle::Grouped);
   table_->setTag(0);
+  // Laid out at the base's starting size, the form follows the page's height.
+  table_->setAutoresizingMask(phone::Autoresizing::FlexibleSize);
   page.addSubview(table_);
   manager_ = std::make_shared<phone::FormTableManager>(table_, this);
   addBasicControls();

@@ -28,6 +28,8 @@ void NetFeedbackVC::getContentView(phone::View& page, int) {
   tableView0_ = std::make_shared<phone::TableView>(phone::Rect{0, 0, b.width(), b.height() - 10},
                                                    phone::TableViewStyle::Grouped);
   tableView0_->setTag(0);
+  // Laid out at the base's starting size, the form follows the page's height.
+  tableView0_->setAutoresizingMask(phone::Autoresizing::FlexibleSize);
   manager_ = std::make_shared<phone::FormTableManager>(tableView0_, this);
   auto section = manager_->addSection();
   typeRow_ = section->add(std::make_shared<phone::FormOptionRow>("反馈类型", kGeneralFeedback,

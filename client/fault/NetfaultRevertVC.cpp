@@ -100,6 +100,8 @@ void NetfaultRevertVC::getContentView(phone::View& page, int) {
   tableView0_ = std::make_shared<phone::TableView>(phone::Rect{0, 0, b.width(), b.height()},
                                                    phone::TableViewStyle::Grouped);
   tableView0_->setTag(0);
+  // Laid out at the base's starting size, the form follows the page's height.
+  tableView0_->setAutoresizingMask(phone::Autoresizing::FlexibleSize);
   manager_ = std::make_shared<phone::FormTableManager>(tableView0_, this);
 
   section1_ = manager_->addSection();

@@ -1,6 +1,8 @@
 #include "client/workorder/BaseDetailVC.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <functional>
 
 #include "KivSDK/core/Global.h"
 #include "KivSDK/log/LogUtil.h"
@@ -92,6 +94,41 @@ void BaseDetailVC::initMenu() {
   barView->setDelegate(this);
   swipeBar_->setBarView(barView);
   view()->addSubview(swipeBar_);
+  fitTablesAboveBar();
+}
+
+void BaseDetailVC::viewDidLayoutSubviews() {
+  BillPagesVC::viewDidLayoutSubviews();
+  fitTablesAboveBar();
+}
+
+void BaseDetailVC::fitTablesAboveBar() {
+  if (!isViewLoaded() || !contentSuperView_) return;
+  phone::View* v = view();
+  // What the bar covers while hidden (its handle); shown, it is a menu over the page.
+  double handle = 0;
+  if (swipeBar_ && swipeBar_->superview() == v && swipeBar_->barView())
+    handle = std::min(swipeBar_->visibleHeightWhileHidden(), swipeBar_->barView()->frame().height());
+  double barTop = v->bounds().height() - handle;
+  std::function<void(phone::View&)> fit = [&](phone::View& under) {
+    for (const auto& sub : under.subviews()) {
+      auto* table = dynamic_cast<phone::TableView*>(sub.get());
+      if (!table) {
+        fit(*sub);
+        continue;
+      }
+      double bottom = under.convertRectTo(table->frame(), v).maxY();
+      phone::EdgeInsets inset = table->contentInset();
+      double covered = std::max(0.0, bottom - barTop);
+      if (inset.bottom == covered) continue;
+      inset.bottom = covered;
+      table->setContentInset(inset);
+      phone::EdgeInsets indicator = table->scrollIndicatorInsets();
+      indicator.bottom = covered;
+      table->setScrollIndicatorInsets(indicator);
+    }
+  };
+  fit(*contentSuperView_);
 }
 
 void BaseDetailVC::menuButtonWasPressed(phone::Button& sender) {

@@ -54,6 +54,10 @@ class BaseDetailVC : public BillPagesVC,
   // The name of a bill status code, or nothing.
   std::optional<std::string> billStatusNameForKey(const std::string& key);
 
+  // The slide-up bar's handle lies over the foot of the pages: their tables
+  // get a bottom inset of what it covers, so their last rows scroll above it.
+  void viewDidLayoutSubviews() override;
+
   UIMenuBar* menuBar() const { return menuBar_.get(); }
   phone::SlideUpBar* swipeBar() const { return swipeBar_.get(); }
 
@@ -67,6 +71,7 @@ class BaseDetailVC : public BillPagesVC,
   std::vector<Kept> keptEntries(const std::vector<std::string>& codes);
   // Performs the entry's operation with the sender; false when it has none.
   bool runEntryOf(const std::string& code, phone::Trackable* sender);
+  void fitTablesAboveBar();
 
   std::map<std::string, std::string> billStatusDic_;
   std::shared_ptr<UIMenuBar> menuBar_;

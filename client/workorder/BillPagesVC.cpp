@@ -26,6 +26,7 @@ void BillPagesVC::initContentView(unsigned startPage) {
 
   if (totalPage_ < 2) {
     contentSuperView_ = std::make_shared<phone::ScrollView>(phone::Rect{0, 0, width, height});
+    contentSuperView_->setAutoresizingMask(phone::Autoresizing::FlexibleSize);
     contentSuperView_->setBackgroundColor(phone::Color::white());
     getContentView(*contentSuperView_, 0);
     v->addSubview(contentSuperView_);
@@ -36,8 +37,10 @@ void BillPagesVC::initContentView(unsigned startPage) {
       v->addSubview(tabs_);
     }
     contentSuperView_ = std::make_shared<phone::ScrollView>(phone::Rect{0, 40, width, height - 40});
+    contentSuperView_->setAutoresizingMask(phone::Autoresizing::FlexibleSize);
     for (int i = 0; i < totalPage_; ++i) {
       auto page = std::make_shared<phone::View>(phone::Rect{320.0 * i, 0, 320, height - 40});
+      page->setAutoresizingMask(phone::Autoresizing::FlexibleHeight);
       page->setBackgroundColor(phone::Color::white());
       getContentView(*page, i);
       contentSuperView_->addSubview(page);

@@ -21,6 +21,8 @@ void ChangeDispatchVC::getContentView(phone::View& page, int) {
   formTable_ = std::make_shared<phone::TableView>(
       phone::Rect{0, 0, page.frame().width(), page.frame().height() - 10}, phone::TableViewStyle::Grouped);
   formTable_->setTag(0);
+  // Laid out at the base's starting size, the form follows the page's height.
+  formTable_->setAutoresizingMask(phone::Autoresizing::FlexibleSize);
   page.addSubview(formTable_);
   if (!params_.empty() || manager_) buildRows();
 }
