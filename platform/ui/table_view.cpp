@@ -399,6 +399,8 @@ void TableView::commitEditing(TableViewCellEditingStyle style, IndexPath p) {
 void TableView::editingControlTapped(TableViewCell* cell) {
   auto p = indexPathForCell(cell);
   if (!p || !editing_) return;
+  // The data source may reload the table, which lets the cell go.
+  auto keepCell = cell->self();
   switch (cell->editingStyle()) {
     case TableViewCellEditingStyle::Insert: commitEditing(TableViewCellEditingStyle::Insert, *p); break;
     case TableViewCellEditingStyle::Delete:
@@ -412,6 +414,7 @@ void TableView::editingControlTapped(TableViewCell* cell) {
 void TableView::deleteConfirmed(TableViewCell* cell) {
   auto p = indexPathForCell(cell);
   if (!p || confirming_ != p) return;
+  auto keepCell = cell->self();
   hideDeleteConfirmation();
   if (editingStyleOf(*p) == TableViewCellEditingStyle::Delete) commitEditing(TableViewCellEditingStyle::Delete, *p);
 }
