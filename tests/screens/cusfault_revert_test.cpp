@@ -77,6 +77,14 @@ class CusfaultRevert : public CusfaultScreenTest {
     auto all = requests();
     return all.size() ? all[all.size() - 1]["request"]["service"] : testsupport::Json();
   }
+  // Taps the "+" of a row of the material list.
+  void tapInsert(kiv::MaterialListVC& screen, phone::IndexPath row) {
+    screen.tableView()->scrollToRow(row, phone::TableViewScrollPosition::Middle, false);
+    ui->settle();
+    auto* cell = screen.tableView()->cellForRow(row);
+    ASSERT_TRUE(cell && cell->editingControl()) << row.toString();
+    ASSERT_TRUE(ui->tap(*cell->editingControl())) << row.toString();
+  }
   testsupport::Json requests() {
     phone::HttpRequest req;
     req.method = "GET";
@@ -201,10 +209,9 @@ TEST_F(CusfaultRevert, MaterialsAreChosenCountedAndSent) {
     EXPECT_TRUE(screen && screen->isEditing());
     if (!screen) return screen;
     if (amount) screen->manager()->section(2)->rows().back()->setValue(*amount);
-    // The insert control of the first found material's "材料ID" row.
+    // The insert control ("+") of the first found material's "材料ID" row.
     int idRow = screen->type() == 4 ? 1 : 0;
-    screen->manager()->commitEditingStyle(*screen->tableView(), phone::TableViewCellEditingStyle::Insert, {2, idRow});
-    ui->settle();
+    tapInsert(*screen, {2, idRow});
     return screen;
   };
   auto* consumed = chooseFound(1, 2, std::string("ZTEG00000001"), std::nullopt);
@@ -232,12 +239,12 @@ TEST_F(CusfaultRevert, MaterialsAreChosenCountedAndSent) {
   ui->pressAlertButton("确定");
   EXPECT_EQ(list2->manager()->section(0)->rowCount(), 0);
   list2->manager()->section(2)->rows().back()->setValue(std::string("0"));
-  list2->manager()->commitEditingStyle(*list2->tableView(), phone::TableViewCellEditingStyle::Insert, {2, 0});
+  tapInsert(*list2, {2, 0});
   ASSERT_TRUE(ui->alert());
   EXPECT_EQ(ui->alert()->message(), "请输入使用数量！");
   ui->pressAlertButton("确定");
   list2->manager()->section(2)->rows().back()->setValue(std::string("3"));
-  list2->manager()->commitEditingStyle(*list2->tableView(), phone::TableViewCellEditingStyle::Insert, {2, 0});
+  tapInsert(*list2, {2, 0});
   EXPECT_EQ(list2->manager()->section(0)->rowCount(), 1);
   ui->tapBarItem(*list2->editItem());
   ui->tapBackButton();
