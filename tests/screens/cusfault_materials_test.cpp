@@ -231,6 +231,11 @@ TEST_F(CusfaultMaterials, TheUseWayOfAReclaimedMaterialWithoutSerial) {
   ASSERT_TRUE(router);
   EXPECT_EQ(titles(*router, 2).front(), "使用方式");
   EXPECT_EQ(router->manager()->section(2)->rowAt(0)->value(), "折旧料");
+  // Added with the use way left at "折旧料": "2".
+  typeIntoRow(*router->tableView(), {2, 5}, "1");
+  add(*router, 0);
+  ASSERT_EQ(router->resultList()->size(), 1u);
+  EXPECT_EQ(router->resultList()->front()->useWay, "2");
   // "勘用料" chosen on the options screen.
   tapRow(*router->tableView(), {2, 0});
   auto* options = ui->visible<phone::FormOptionsController>();
@@ -239,10 +244,19 @@ TEST_F(CusfaultMaterials, TheUseWayOfAReclaimedMaterialWithoutSerial) {
   tapRow(*options->tableView(), {0, 0});
   ASSERT_EQ(ui->visible<kiv::MaterialListVC>(), router);
   EXPECT_EQ(router->manager()->section(2)->rowAt(0)->value(), "勘用料");
-  typeIntoRow(*router->tableView(), {2, 5}, "1");
+  // Added again: "1", for both rows (they share the record); the second goes again.
   add(*router, 0);
-  ASSERT_EQ(router->resultList()->size(), 1u);
+  ASSERT_EQ(router->resultList()->size(), 2u);
   EXPECT_EQ(router->resultList()->front()->useWay, "1");
+  EXPECT_EQ(router->resultList()->front(), router->resultList()->back());
+  auto* second = reveal(*router->tableView(), {0, 1});
+  ASSERT_TRUE(second && second->editingControl());
+  ASSERT_TRUE(ui->tap(*second->editingControl()));
+  second = router->tableView()->cellForRow({0, 1});
+  ASSERT_TRUE(second && second->deleteConfirmationButton());
+  ASSERT_TRUE(ui->tap(*second->deleteConfirmationButton()));
+  EXPECT_EQ(router->resultList()->size(), 1u);
+  EXPECT_EQ(titles(*router, 0), std::vector<std::string>{"旧路由器[数量:1]"});
   saveAndGoBack(*router);
   EXPECT_EQ(formMaterials(4, 2), std::vector<std::string>{"旧路由器[数量:1]"});
   ASSERT_TRUE(form->dealWithMat());
