@@ -201,11 +201,13 @@ TEST_F(ControlStateRender, ALabelsInkStaysInsideItsFrame) {
     // The lines shown: ink in each line's band, none below the last.
     double lh = label->font().lineHeight() * 2;
     int top = int(std::round((f.minY() + label->textRect().minY()) * 2));
-    for (int line = 0; line < c.inkLines; ++line)
+    for (int line = 0; line < c.inkLines; ++line) {
       EXPECT_GT(inkIn(*shot, fx0, top + int(line * lh), fx1, top + int((line + 1) * lh)).count, 50) << "line " << line;
+    }
     EXPECT_EQ(inkIn(*shot, fx0, top + int(c.inkLines * lh) + 2, fx1, fy1).count, 0) << "a line too many";
-    if (c.text.size() > 20)
+    if (c.text.size() > 20) {
       EXPECT_GT(in.x1, fx1 - 2 * 40) << "a cut text fills its line";
+    }
   }
 }
 
