@@ -30,6 +30,12 @@ std::shared_ptr<phone::AlertView> UIMessageShow::showMsgConfirmStr(
   return show(std::move(delegate), title, message, tag, "取消", {confirmStr});
 }
 
+std::shared_ptr<phone::AlertView> UIMessageShow::showMsgConfirmStr(
+    phone::WeakRef<phone::AlertViewDelegate> delegate, const std::string& title, const std::string& message, int tag,
+    const std::string& cancelStr, const std::string& confirmStr) {
+  return show(std::move(delegate), title, message, tag, cancelStr, {confirmStr});
+}
+
 std::shared_ptr<phone::AlertView> UIMessageShow::showMsg(phone::WeakRef<phone::AlertViewDelegate> delegate,
                                                          const std::string& title, const std::string& message,
                                                          int tag) {

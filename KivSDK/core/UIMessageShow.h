@@ -22,6 +22,12 @@ class UIMessageShow {
   static std::shared_ptr<phone::AlertView> showMsgConfirmStr(phone::WeakRef<phone::AlertViewDelegate> delegate,
                                                              const std::string& title, const std::string& message,
                                                              int tag, const std::string& confirmStr);
+  // Two buttons: 0 the cancel text, 1 the confirm text, to the delegate (a
+  // screen whose box names both buttons by string-table keys).
+  static std::shared_ptr<phone::AlertView> showMsgConfirmStr(phone::WeakRef<phone::AlertViewDelegate> delegate,
+                                                             const std::string& title, const std::string& message,
+                                                             int tag, const std::string& cancelStr,
+                                                             const std::string& confirmStr);
   // Two buttons: 0 "取消", 1 "确定", to the delegate.
   static std::shared_ptr<phone::AlertView> showMsg(phone::WeakRef<phone::AlertViewDelegate> delegate,
                                                    const std::string& title, const std::string& message, int tag);

@@ -475,7 +475,7 @@ void BnetBillListVC::callLinkMan(phone::Button& sender) {
 
 void BnetBillListVC::askBeforeCalling() {
   UIMessageShow::showMsgConfirmStr(phone::WeakRef<phone::AlertViewDelegate>(this), Global::lang("systemTip"),
-                                   kCallMessage, kCallConfirmTag, Global::lang("confirm"));
+                                   kCallMessage, kCallConfirmTag, Global::lang("Cancel"), Global::lang("confirm"));
 }
 
 void BnetBillListVC::alertViewClickedButtonAtIndex(phone::AlertView& alert, int index) {

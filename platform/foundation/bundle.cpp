@@ -123,6 +123,10 @@ std::string Bundle::localizedString(const std::string& key, const std::string& f
   return fallback.empty() ? key : fallback;
 }
 
+std::string platformString(const std::string& english) {
+  return Bundle::main().localizedString(english, english, "Platform");
+}
+
 std::map<std::string, std::string> parseStringsTable(const std::string& text) {
   std::map<std::string, std::string> out;
   size_t i = 0, n = text.size();

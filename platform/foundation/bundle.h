@@ -52,6 +52,12 @@ class Bundle {
   mutable std::optional<std::map<std::string, std::string>> info_;
 };
 
+// The platform's own texts (the system bar items, the picture picker, the
+// search field's cancel button, ...) in the language the application runs
+// in: table "Platform" of the current localisation, keyed by the English
+// text, which is what shows where the table has no entry.
+std::string platformString(const std::string& english);
+
 // Parses the text of a ".strings" table: lines of "key" = "value"; with
 // backslash escapes and comments.
 std::map<std::string, std::string> parseStringsTable(const std::string& text);

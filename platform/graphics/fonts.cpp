@@ -217,7 +217,11 @@ PangoLayout* setText(const std::string& text, const Font& font, const TextSettin
     else ellipsize = PANGO_ELLIPSIZE_END;
   }
   bool oneLine = limit == 1;
-  if (s.width > 0 && (!oneLine || ellipsize != PANGO_ELLIPSIZE_NONE)) {
+  // One line of a wrapping mode is the first line the text wraps into (the
+  // rest is cut at a word or character); a clipped line stays whole for the
+  // caller's clip to cut.
+  bool wraps = s.lineBreak == LineBreakMode::WordWrap || s.lineBreak == LineBreakMode::CharWrap;
+  if (s.width > 0 && (!oneLine || ellipsize != PANGO_ELLIPSIZE_NONE || wraps)) {
     pango_layout_set_width(layout, int(s.width * PANGO_SCALE));
   } else {
     pango_layout_set_width(layout, -1);

@@ -11,6 +11,7 @@
 #include <map>
 #include <mutex>
 
+#include "platform/foundation/bundle.h"
 #include "platform/foundation/files.h"
 #include "platform/graphics/graphics_context.h"
 #include "platform/ui/alert.h"
@@ -53,11 +54,11 @@ std::vector<ImagePickerController::Item> picturesIn(const std::filesystem::path&
 
 std::string sourceTitle(ImagePickerSourceType s) {
   switch (s) {
-    case ImagePickerSourceType::Camera: return "Camera";
-    case ImagePickerSourceType::SavedPhotosAlbum: return "Saved Photos";
+    case ImagePickerSourceType::Camera: return platformString("Camera");
+    case ImagePickerSourceType::SavedPhotosAlbum: return platformString("Saved Photos");
     case ImagePickerSourceType::PhotoLibrary: break;
   }
-  return "Photos";
+  return platformString("Photos");
 }
 
 }  // namespace
@@ -102,7 +103,7 @@ class ImagePickerController::ListController : public ViewController,
     empty_->setHidden(o && !o->items_.empty());
     // A plain message: where the pictures are kept on this machine is no
     // business of the user's.
-    empty_->setText("No Pictures");
+    empty_->setText(platformString("No Pictures"));
     table_->reloadData();
   }
 

@@ -1,8 +1,9 @@
 // The picture picker and the camera.
 //
 // ImagePickerController is presented modally by a screen; it lists the
-// pictures its source offers (a navigation bar with "Cancel" over a list of
-// pictures), and tells its delegate the picture the user chose, or that the
+// pictures its source offers (a navigation bar with a cancel button over a
+// list of pictures; its texts are the platform's, in the application's
+// language), and tells its delegate the picture the user chose, or that the
 // user cancelled. The delegate dismisses the picker; a picker whose delegate
 // has gone dismisses itself.
 //

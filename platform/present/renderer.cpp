@@ -108,6 +108,7 @@ class Painter {
   void drawOver(View& v, const Rect& b);
   void drawLabel(Label& l);
   void drawButton(Button& btn, const Rect& b);
+  void drawBarGlyph(BarButtonSystemItem item, const Rect& b, const Color& c);
   void drawTextField(TextField& f, const Rect& b);
   void drawAlertBox(AlertView& a);
   void drawSheet(ActionSheet& s);
@@ -278,7 +279,12 @@ void Painter::drawContent(View& v, const Rect& b) {
       cairo_stroke(cr_);
       return;
     }
-    if (auto img = iv->currentImage()) gc_.drawImage(*img, iv->imageRect());
+    if (auto img = iv->currentImage()) {
+      // A disabled button's image is drawn dimmed.
+      auto* owner = dynamic_cast<Button*>(v.superview());
+      bool dimmed = owner && owner->imageView() == iv && !owner->isEnabled();
+      gc_.drawImage(*img, iv->imageRect(), dimmed ? Button::kDisabledImageAlpha : 1);
+    }
     return;
   }
   if (auto* btn = dynamic_cast<Button*>(&v)) return drawButton(*btn, b);
@@ -369,36 +375,39 @@ void Painter::drawLabel(Label& l) {
   Font font = l.font();
   Rect r = l.textRect();
   const Rect& b = l.bounds();
+  int lines = l.maxLinesShown();
   if (l.adjustsFontSizeToFitWidth() && l.numberOfLines() == 1 && l.minimumFontSize() > 0) {
     double full = measureText(s, font).width;
     if (full > b.width() && full > 0) {
       font.size = std::max(l.minimumFontSize(), std::floor(font.size * b.width() / full));
-      Size m = measureText(s, font);
-      double w = std::min(m.width, b.width()), h = std::min(m.height, b.height());
-      double x = l.textAlignment() == TextAlignment::Center  ? b.midX() - w / 2
-                 : l.textAlignment() == TextAlignment::Right ? b.maxX() - w
-                                                              : b.x();
-      r = {x, b.midY() - h / 2, w, h};
+      double h = font.lineHeight();
+      r = {b.x(), b.midY() - h / 2, b.width(), h};
     }
   }
-  bool overflows = l.numberOfLines() == 1 && measureText(s, font).width > b.width() + 0.5;
-  if (overflows) {
-    cairo_save(cr_);
-    cairo_rectangle(cr_, b.x(), b.y(), b.width(), b.height());
-    cairo_clip(cr_);
-  }
-  // One line at least, centred where the label is shorter than a line.
-  double h = std::max(r.height(), font.lineHeight());
-  Rect box{r.x(), r.midY() - h / 2, r.width(), h};
+  // The lines shown, centred in the label and aligned across its width. A
+  // label draws inside its frame: what its lines do not hold is cut by its
+  // line-break mode, and nothing runs past its sides. One lower than a line
+  // still shows that line whole.
+  Rect box{b.x(), r.y(), b.width(), r.height()};
+  double top = std::min(b.minY(), box.minY()), bottom = std::max(b.maxY(), box.maxY());
+  cairo_save(cr_);
+  cairo_rectangle(cr_, b.x(), top, b.width(), bottom - top);
+  cairo_clip(cr_);
   if (l.shadowColor().a > 0)
     text(s, box.offsetBy(l.shadowOffset().width, l.shadowOffset().height), font, l.shadowColor(), l.textAlignment(),
-         l.lineBreakMode(), l.numberOfLines());
-  text(s, box, font, c, l.textAlignment(), l.lineBreakMode(), l.numberOfLines());
-  if (overflows) cairo_restore(cr_);
+         l.lineBreakMode(), lines);
+  text(s, box, font, c, l.textAlignment(), l.lineBreakMode(), lines);
+  cairo_restore(cr_);
 }
 
 void Painter::drawButton(Button& btn, const Rect& b) {
-  if (auto bg = btn.currentBackgroundImage()) gc_.drawImage(*bg, b);
+  if (auto bg = btn.currentBackgroundImage()) gc_.drawImage(*bg, b, btn.isEnabled() ? 1 : Button::kDisabledImageAlpha);
+  if (auto* item = dynamic_cast<BarItemButton*>(&btn);
+      item && item->drawsGlyph() && item->currentTitle().empty() && !item->currentImage()) {
+    Color c = btn.currentTitleColor();
+    drawBarGlyph(item->systemItem(), b, c);
+    return;
+  }
   ButtonType type = btn.buttonType();
   if (type == ButtonType::DetailDisclosure || type == ButtonType::InfoLight || type == ButtonType::InfoDark ||
       type == ButtonType::ContactAdd) {
@@ -424,6 +433,89 @@ void Painter::drawButton(Button& btn, const Rect& b) {
       cairo_fill(cr_);
     }
   }
+}
+
+// The glyphs of the system bar items, centred in the button, in the colour
+// its title would have (the tint, or grey while disabled).
+void Painter::drawBarGlyph(BarButtonSystemItem item, const Rect& b, const Color& c) {
+  Size g = BarItemButton::glyphSize(item);
+  double x = std::round(b.midX() - g.width / 2), y = std::round(b.midY() - g.height / 2);
+  cairo_save(cr_);
+  cairo_set_source_rgba(cr_, c.r, c.g, c.b, c.a);
+  cairo_set_line_width(cr_, 1.6);
+  cairo_set_line_cap(cr_, CAIRO_LINE_CAP_ROUND);
+  cairo_set_line_join(cr_, CAIRO_LINE_JOIN_ROUND);
+  cairo_new_path(cr_);
+  switch (item) {
+    case BarButtonSystemItem::Camera: {
+      // A body with the viewfinder's housing on top and a ringed lens.
+      cairo_set_fill_rule(cr_, CAIRO_FILL_RULE_EVEN_ODD);
+      gc_.addRoundedRect({x, y + 4, g.width, g.height - 4}, 3);
+      cairo_move_to(cr_, x + 8, y + 4);
+      cairo_line_to(cr_, x + 10, y + 0.5);
+      cairo_line_to(cr_, x + 16, y + 0.5);
+      cairo_line_to(cr_, x + 18, y + 4);
+      cairo_close_path(cr_);
+      cairo_new_sub_path(cr_);
+      cairo_arc(cr_, x + 13, y + 12, 5.5, 0, 2 * kPi);
+      cairo_fill(cr_);
+      cairo_set_fill_rule(cr_, CAIRO_FILL_RULE_WINDING);
+      cairo_arc(cr_, x + 13, y + 12, 3.5, 0, 2 * kPi);
+      cairo_fill(cr_);
+      break;
+    }
+    case BarButtonSystemItem::Trash: {
+      // A lid with its handle over a can with three ribs.
+      cairo_move_to(cr_, x + 1, y + 4.5);
+      cairo_line_to(cr_, x + g.width - 1, y + 4.5);
+      cairo_move_to(cr_, x + 7, y + 4.5);
+      cairo_line_to(cr_, x + 7.5, y + 1);
+      cairo_line_to(cr_, x + 12.5, y + 1);
+      cairo_line_to(cr_, x + 13, y + 4.5);
+      cairo_move_to(cr_, x + 3, y + 7);
+      cairo_line_to(cr_, x + 4.5, y + g.height - 1);
+      cairo_line_to(cr_, x + g.width - 4.5, y + g.height - 1);
+      cairo_line_to(cr_, x + g.width - 3, y + 7);
+      for (double rx : {7.0, 10.0, 13.0}) {
+        cairo_move_to(cr_, x + rx, y + 10);
+        cairo_line_to(cr_, x + rx, y + g.height - 4);
+      }
+      cairo_stroke(cr_);
+      break;
+    }
+    case BarButtonSystemItem::Action: {
+      // An open box with an arrow rising out of it.
+      cairo_move_to(cr_, x + 6.5, y + 10);
+      cairo_line_to(cr_, x + 1, y + 10);
+      cairo_line_to(cr_, x + 1, y + g.height - 1);
+      cairo_line_to(cr_, x + g.width - 1, y + g.height - 1);
+      cairo_line_to(cr_, x + g.width - 1, y + 10);
+      cairo_line_to(cr_, x + 13.5, y + 10);
+      cairo_move_to(cr_, x + 10, y + 17);
+      cairo_line_to(cr_, x + 10, y + 1);
+      cairo_move_to(cr_, x + 5.5, y + 5.5);
+      cairo_line_to(cr_, x + 10, y + 1);
+      cairo_line_to(cr_, x + 14.5, y + 5.5);
+      cairo_stroke(cr_);
+      break;
+    }
+    case BarButtonSystemItem::Refresh: {
+      // A circle open at the top right, its arrow at the top pointing on.
+      double cx = x + 10, cy = y + 14, r = 8;
+      cairo_set_line_width(cr_, 1.8);
+      cairo_arc(cr_, cx, cy, r, -kPi / 2 + 0.3 * kPi, -kPi / 2 + 2 * kPi - 0.05 * kPi);
+      cairo_stroke(cr_);
+      cairo_move_to(cr_, cx + 4, cy - r);
+      cairo_line_to(cr_, cx - 1.5, cy - r - 4.5);
+      cairo_line_to(cr_, cx - 1.5, cy - r + 4.5);
+      cairo_close_path(cr_);
+      cairo_fill(cr_);
+      break;
+    }
+    default: break;
+  }
+  cairo_new_path(cr_);
+  cairo_restore(cr_);
 }
 
 void Painter::drawTextField(TextField& f, const Rect& b) {

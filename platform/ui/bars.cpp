@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/foundation/bundle.h"
+
 namespace phone {
 
 // ----- BarButtonItem -----
@@ -15,7 +17,8 @@ BarButtonItem::~BarButtonItem() = default;
 
 void BarButtonItem::changed() {
   if (button_) {
-    button_->setTitle(title_.empty() ? systemTitle(system_) : title_);
+    bool glyph = title_.empty() && image_ == nullptr && isGlyphItem(system_);
+    button_->setTitle(title_.empty() && !glyph ? systemTitle(system_) : title_);
     button_->setImage(image_);
     button_->setEnabled(enabled_);
     button_->titleLabel()->setFont(style_ == BarButtonItemStyle::Done ? Font::boldSystem(17) : Font::system(17));
@@ -49,38 +52,69 @@ void BarButtonItem::press() {
 }
 
 std::string BarButtonItem::systemTitle(BarButtonSystemItem s) {
+  const char* english = "";
   switch (s) {
-    case BarButtonSystemItem::Done: return "Done";
-    case BarButtonSystemItem::Cancel: return "Cancel";
-    case BarButtonSystemItem::Edit: return "Edit";
-    case BarButtonSystemItem::Save: return "Save";
+    case BarButtonSystemItem::Done: english = "Done"; break;
+    case BarButtonSystemItem::Cancel: english = "Cancel"; break;
+    case BarButtonSystemItem::Edit: english = "Edit"; break;
+    case BarButtonSystemItem::Save: english = "Save"; break;
     case BarButtonSystemItem::Add: return "+";
-    case BarButtonSystemItem::Compose: return "Compose";
-    case BarButtonSystemItem::Reply: return "Reply";
-    case BarButtonSystemItem::Action: return "Action";
-    case BarButtonSystemItem::Organize: return "Organize";
-    case BarButtonSystemItem::Bookmarks: return "Bookmarks";
-    case BarButtonSystemItem::Search: return "Search";
-    case BarButtonSystemItem::Refresh: return "Refresh";
-    case BarButtonSystemItem::Stop: return "Stop";
-    case BarButtonSystemItem::Camera: return "Camera";
-    case BarButtonSystemItem::Trash: return "Trash";
-    case BarButtonSystemItem::Play: return "Play";
-    case BarButtonSystemItem::Pause: return "Pause";
-    case BarButtonSystemItem::Rewind: return "Rewind";
-    case BarButtonSystemItem::FastForward: return "FastForward";
-    case BarButtonSystemItem::Undo: return "Undo";
-    case BarButtonSystemItem::Redo: return "Redo";
-    case BarButtonSystemItem::PageCurl: return "PageCurl";
+    case BarButtonSystemItem::Compose: english = "Compose"; break;
+    case BarButtonSystemItem::Reply: english = "Reply"; break;
+    case BarButtonSystemItem::Action: english = "Action"; break;
+    case BarButtonSystemItem::Organize: english = "Organize"; break;
+    case BarButtonSystemItem::Bookmarks: english = "Bookmarks"; break;
+    case BarButtonSystemItem::Search: english = "Search"; break;
+    case BarButtonSystemItem::Refresh: english = "Refresh"; break;
+    case BarButtonSystemItem::Stop: english = "Stop"; break;
+    case BarButtonSystemItem::Camera: english = "Camera"; break;
+    case BarButtonSystemItem::Trash: english = "Trash"; break;
+    case BarButtonSystemItem::Play: english = "Play"; break;
+    case BarButtonSystemItem::Pause: english = "Pause"; break;
+    case BarButtonSystemItem::Rewind: english = "Rewind"; break;
+    case BarButtonSystemItem::FastForward: english = "FastForward"; break;
+    case BarButtonSystemItem::Undo: english = "Undo"; break;
+    case BarButtonSystemItem::Redo: english = "Redo"; break;
+    case BarButtonSystemItem::PageCurl: english = "PageCurl"; break;
     default: return "";
   }
+  return platformString(english);
+}
+
+bool BarButtonItem::isGlyphItem(BarButtonSystemItem s) {
+  return s == BarButtonSystemItem::Camera || s == BarButtonSystemItem::Trash || s == BarButtonSystemItem::Action ||
+         s == BarButtonSystemItem::Refresh;
+}
+
+Size BarItemButton::glyphSize(BarButtonSystemItem s) {
+  switch (s) {
+    case BarButtonSystemItem::Camera: return {26, 20};
+    case BarButtonSystemItem::Trash: return {20, 24};
+    case BarButtonSystemItem::Action: return {20, 26};
+    case BarButtonSystemItem::Refresh: return {20, 24};
+    default: return {};
+  }
+}
+
+Size BarItemButton::sizeThatFits(Size size) const {
+  if (drawsGlyph() && currentTitle().empty() && !currentImage()) {
+    Size g = glyphSize(system_);
+    return {g.width, std::max(g.height, 30.0)};
+  }
+  return Button::sizeThatFits(size);
+}
+
+std::string BarItemButton::describe() const {
+  std::string s = Button::describe();
+  if (drawsGlyph() && currentTitle().empty() && !currentImage()) s += " glyph=" + BarButtonItem::systemTitle(system_);
+  return s;
 }
 
 std::shared_ptr<View> BarButtonItem::view() {
   if (customView_) return customView_;
   if (isSpace()) return nullptr;
   if (!button_) {
-    button_ = Button::make(ButtonType::System);
+    button_ = std::make_shared<BarItemButton>(system_);
     WeakRef<BarButtonItem> ref(this);
     button_->addAction([ref] {
       if (auto* item = ref.get()) item->press();
@@ -242,7 +276,7 @@ void NavigationBar::layoutSubviews() {
     for (auto& item : lefts) place(item, true);
   } else if (NavigationItem* back = backItem(); back && !top->hidesBackButton()) {
     std::string t = back->backBarButtonItem() ? back->backBarButtonItem()->title() : back->title();
-    if (t.empty()) t = "Back";
+    if (t.empty()) t = platformString("Back");
     backButton_->setTitle(t);
     double w = std::min(100.0, backButton_->sizeThatFits({}).width + 16);
     backButton_->setFrame({left, std::floor((h - 30) / 2), w, 30});
@@ -346,7 +380,7 @@ std::string Toolbar::describe() const { return View::describe() + " items=" + st
 // ----- TabBarItem, TabBar -----
 
 TabBarItem::TabBarItem(TabBarSystemItem system, int tag) : tag_(tag), system_(system) {
-  if (system == TabBarSystemItem::More) title_ = "More";
+  if (system == TabBarSystemItem::More) title_ = platformString("More");
 }
 
 void TabBarItem::changed() {

@@ -19,6 +19,8 @@ enum class BarButtonSystemItem {
 enum class BarMetrics { Default, LandscapePhone };
 enum class ToolbarPosition { Any, Bottom, Top };
 
+class BarItemButton;
+
 class BarButtonItem : public virtual Trackable {
  public:
   BarButtonItem() = default;
@@ -74,8 +76,12 @@ class BarButtonItem : public virtual Trackable {
   std::shared_ptr<View> view();
   // The width the item takes in a bar.
   double layoutWidth();
-  // The text of a system item ("Done", "Refresh" ...).
+  // The text of a system item in the language the application runs in
+  // ("完成", "取消" ...); for a glyph item the name of what it shows.
   static std::string systemTitle(BarButtonSystemItem s);
+  // Whether the platform draws the system item as a glyph rather than a
+  // word: the camera, the trash can, the action arrow, the refresh arrow.
+  static bool isGlyphItem(BarButtonSystemItem s);
 
   // The bar showing the item, told when the item changes.
   void setOwner(View* bar) { owner_ = bar; }
@@ -88,12 +94,29 @@ class BarButtonItem : public virtual Trackable {
   BarButtonSystemItem system_ = BarButtonSystemItem::None;
   double width_ = 0;
   std::shared_ptr<View> customView_;
-  std::shared_ptr<Button> button_;
+  std::shared_ptr<BarItemButton> button_;
   bool enabled_ = true;
   int tag_ = 0;
   std::optional<Color> tint_;
   ActionList actions_;
   WeakRef<View> owner_;
+};
+
+// The button a bar shows for an item without a custom view. A glyph item's
+// button has no title: the renderer draws its glyph in the title colour of
+// the button's state (grey while disabled).
+class BarItemButton : public Button {
+ public:
+  explicit BarItemButton(BarButtonSystemItem system) : Button(ButtonType::System), system_(system) {}
+  BarButtonSystemItem systemItem() const { return system_; }
+  bool drawsGlyph() const { return BarButtonItem::isGlyphItem(system_); }
+  // The glyph's size in points (empty for other items).
+  static Size glyphSize(BarButtonSystemItem s);
+  Size sizeThatFits(Size size) const override;
+  std::string describe() const override;
+
+ private:
+  BarButtonSystemItem system_;
 };
 
 class NavigationItem : public virtual Trackable {

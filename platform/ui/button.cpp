@@ -18,7 +18,7 @@ Button::Button(ButtonType type) : type_(type) {
   } else {
     setTitleColor(Color::systemBlue());
     setTitleColor(Color::systemBlue().withAlpha(0.2), ControlState::Highlighted);
-    setTitleColor(Color::gray(), ControlState::Disabled);
+    setTitleColor(disabledTitleColor(), ControlState::Disabled);
   }
   if (type == ButtonType::DetailDisclosure || type == ButtonType::InfoLight || type == ButtonType::InfoDark ||
       type == ButtonType::ContactAdd)
@@ -81,7 +81,15 @@ std::string Button::currentTitle() const {
   return t.value_or("");
 }
 Color Button::currentTitleColor() const {
-  auto c = lookup<std::optional<Color>>(*this, state(), [&](ControlState s) { return titleColorForState(s); });
+  ControlState st = state();
+  if (uint32_t(st) & uint32_t(ControlState::Disabled)) {
+    // A disabled button never shows an enabled state's colour: its own
+    // disabled colour, else the platform's grey.
+    if (auto c = titleColorForState(st)) return *c;
+    if (auto c = titleColorForState(ControlState::Disabled)) return *c;
+    return disabledTitleColor();
+  }
+  auto c = lookup<std::optional<Color>>(*this, st, [&](ControlState s) { return titleColorForState(s); });
   return c.value_or(Color::white());
 }
 std::shared_ptr<Image> Button::currentImage() const {

@@ -34,11 +34,18 @@ class Button : public Control {
   std::optional<Color> titleColorForState(ControlState state) const;
   std::shared_ptr<Image> imageForState(ControlState state) const;
   std::shared_ptr<Image> backgroundImageForState(ControlState state) const;
-  // What the current state shows (with the fallback to normal).
+  // What the current state shows (with the fallback to normal). A disabled
+  // button's title takes the disabled state's colour, else
+  // disabledTitleColor(); the renderer draws its images dimmed.
   std::string currentTitle() const;
   Color currentTitleColor() const;
   std::shared_ptr<Image> currentImage() const;
   std::shared_ptr<Image> currentBackgroundImage() const;
+
+  // The grey of a disabled title that has no colour of its own.
+  static Color disabledTitleColor() { return Color::gray(); }
+  // How much of a disabled button's image and background image shows.
+  static constexpr double kDisabledImageAlpha = 0.4;
 
   Label* titleLabel() const { return titleLabel_.get(); }
   ImageView* imageView() const { return imageView_.get(); }

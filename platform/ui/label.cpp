@@ -1,5 +1,7 @@
 #include "platform/ui/label.h"
 
+#include <algorithm>
+#include <cmath>
 #include <sstream>
 
 namespace phone {
@@ -26,10 +28,17 @@ Size Label::sizeThatFits(Size size) const {
   return measureText(text_, font_, maxW, lines_);
 }
 
+int Label::maxLinesShown() const {
+  if (lines_ == 1) return 1;
+  double lh = font_.lineHeight();
+  int fit = lh > 0 ? std::max(1, int(std::floor((bounds().height() + 0.5) / lh))) : 1;
+  return lines_ > 0 ? std::min(lines_, fit) : fit;
+}
+
 Rect Label::textRect() const {
   const Rect& b = bounds();
-  Size s = measureText(text_, font_, lines_ == 1 ? 0 : b.width(), lines_);
-  double w = std::min(s.width, b.width()), h = std::min(s.height, b.height());
+  Size s = lines_ == 1 ? measureText(text_, font_, 0, 1) : measureText(text_, font_, b.width(), maxLinesShown());
+  double w = std::min(s.width, b.width()), h = std::max(s.height, text_.empty() ? 0.0 : font_.lineHeight());
   double x = b.x();
   if (alignment_ == TextAlignment::Center) x = b.midX() - w / 2;
   else if (alignment_ == TextAlignment::Right) x = b.maxX() - w;
@@ -40,8 +49,7 @@ bool Label::isTruncated() const {
   const Rect& b = bounds();
   if (lines_ == 1) return measureText(text_, font_, 0, 0).width > b.width() + 0.5;
   Size all = measureText(text_, font_, b.width(), 0);
-  Size fit = measureText(text_, font_, b.width(), lines_);
-  return all.height > fit.height + 0.5 || all.height > b.height() + 0.5;
+  return all.height > maxLinesShown() * font_.lineHeight() + 0.5;
 }
 
 std::string Label::displayedText() const {

@@ -41,12 +41,16 @@ class Label : public View {
   double minimumFontSize() const { return minimumFontSize_; }
   void setMinimumFontSize(double s) { minimumFontSize_ = s; }
 
-  // The rectangle the text takes inside the bounds (vertically centred).
+  // How many lines the label can show: as many as its height holds (one at
+  // least), at most numberOfLines (one for a single-line label).
+  int maxLinesShown() const;
+  // The rectangle of the lines shown, vertically centred in the bounds (as
+  // wide as the text, at most the bounds; one line high at least).
   Rect textRect() const;
   // The text as shown: cut with "…" at the end, start or middle when it does
   // not fit (one line only; multi-line labels are cut at their last line).
   std::string displayedText() const;
-  // Whether the text needs more room than the bounds give.
+  // Whether the text needs more room than the bounds and the line count give.
   bool isTruncated() const;
   Size sizeThatFits(Size size) const override;
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/foundation/bundle.h"
 #include "platform/ui/window.h"
 
 namespace phone {
@@ -9,7 +10,7 @@ namespace phone {
 // The list of the More tab.
 class MoreListController : public TableViewController {
  public:
-  explicit MoreListController(TabBarController* owner) : owner_(owner) { setTitle("More"); }
+  explicit MoreListController(TabBarController* owner) : owner_(owner) { setTitle(platformString("More")); }
   const char* className() const override { return "MoreListController"; }
   int numberOfRows(TableView&, int) override {
     auto* o = owner_.get();
@@ -112,7 +113,7 @@ void TabBarController::setViewControllers(std::vector<std::shared_ptr<ViewContro
   if (controllers_.size() > 5) {
     if (!more_) {
       more_ = std::make_shared<NavigationController>(std::make_shared<MoreListController>(this));
-      more_->tabBarItem()->setTitle("More");
+      more_->tabBarItem()->setTitle(platformString("More"));
     }
     addChildViewController(more_);
   } else if (more_) {

@@ -1,5 +1,6 @@
 #include "platform/ui/text_field.h"
 
+#include "platform/foundation/bundle.h"
 #include "platform/ui/button.h"
 
 namespace phone {
@@ -293,7 +294,7 @@ SearchBar::SearchBar() {
   }, ControlEvents::EditingChanged);
   addSubview(field_);
   cancel_ = Button::make(ButtonType::System);
-  cancel_->setTitle("Cancel");
+  cancel_->setTitle(platformString("Cancel"));
   cancel_->addAction([ref] {
     if (auto* bar = ref.get()) bar->pressCancel();
   }, ControlEvents::TouchUpInside);

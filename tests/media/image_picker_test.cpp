@@ -6,6 +6,7 @@
 #include <set>
 #include <thread>
 
+#include "platform/foundation/bundle.h"
 #include "platform/foundation/files.h"
 #include "platform/foundation/run_loop.h"
 #include "platform/graphics/graphics.h"
@@ -119,7 +120,7 @@ TEST_F(ImagePickerTest, CameraHandsTheScriptedPictureToTheDelegateWhichDismisses
   screen->presentViewController(picker, true);
   ui.settle();
   ASSERT_EQ(ui.window().topPresentedController(), picker.get());
-  EXPECT_EQ(ui.navigationTitle(), "Camera");
+  EXPECT_EQ(ui.navigationTitle(), "相机");
   auto* table = ui.find<TableView>();
   ASSERT_NE(table, nullptr);
   EXPECT_EQ(ui.rowTexts(*table), (std::vector<std::string>{"Picture 1", "Picture 2"}));
@@ -146,8 +147,9 @@ TEST_F(ImagePickerTest, CancelTellsTheDelegateAndNothingIsPicked) {
   picker->setDelegate(screen.get());
   screen->presentViewController(picker, true);
   ui.settle();
-  EXPECT_EQ(ui.navigationTitle(), "Photos");
-  EXPECT_TRUE(ui.isShown("No Pictures"));
+  EXPECT_EQ(ui.navigationTitle(), "照片");
+  EXPECT_TRUE(ui.isShown("没有照片"));
+  EXPECT_TRUE(ui.findButton("取消"));
   render(ui, "picker_library_empty");
   auto item = picker->topViewController()->navigationItem()->rightBarButtonItem();
   ASSERT_TRUE(item);
@@ -166,11 +168,30 @@ TEST_F(ImagePickerTest, CancelTellsTheDelegateAndNothingIsPicked) {
   camera->setDelegate(screen.get());
   screen->presentViewController(camera, false);
   ui.settle();
-  EXPECT_TRUE(ui.isShown("No Pictures")) << ui.dump();
+  EXPECT_TRUE(ui.isShown("没有照片")) << ui.dump();
   for (auto& text : ui.visibleTexts()) EXPECT_EQ(text.find(pictures.string()), std::string::npos) << text;
   render(ui, "picker_camera_empty");
   camera->cancel();
   EXPECT_EQ(screen->cancels, 2);
+}
+
+TEST_F(ImagePickerTest, InAnEnglishClientThePickerSpeaksEnglish) {
+  struct Localization {
+    Localization() { Bundle::main().setLocalization("en"); }
+    ~Localization() { Bundle::main().setLocalization(""); }
+  } english;
+  UiDriver ui;
+  auto screen = std::make_shared<PickingScreen>();
+  ui.show(std::make_shared<NavigationController>(screen));
+  auto picker = std::make_shared<ImagePickerController>();
+  picker->setDelegate(screen.get());
+  screen->presentViewController(picker, true);
+  ui.settle();
+  EXPECT_EQ(ui.navigationTitle(), "Photos");
+  EXPECT_TRUE(ui.isShown("No Pictures"));
+  EXPECT_TRUE(ui.findButton("Cancel"));
+  render(ui, "picker_library_empty_english");
+  picker->cancel();
 }
 
 TEST_F(ImagePickerTest, PickerWhoseDelegateWentAwayDismissesItself) {

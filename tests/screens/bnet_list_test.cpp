@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "KivSDK/core/ScreenRegistry.h"
+#include "platform/foundation/bundle.h"
 #include "client/broadband/BnetBillListVC.h"
 #include "client/broadband/BnetDetailVC.h"
 #include "platform/ui/application.h"
@@ -328,6 +329,32 @@ TEST_F(BnetList, CallingAsksFirstDialsAndRecordsTheCall) {
   ui->settle();
   EXPECT_EQ(alertMessage(), "未找到该联系人号码！");
   dismissAlert();
+}
+
+TEST_F(BnetList, TheCallConfirmationsButtonsAreTheStringTablesCancelAndConfirm) {
+  struct Case {
+    const char* localization;
+    std::vector<std::string> buttons;
+  } cases[] = {{"zh-Hans", {"取消", "确定"}}, {"en", {"Cancel", "OK"}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.localization);
+    struct Localization {
+      explicit Localization(const char* name) { phone::Bundle::main().setLocalization(name); }
+      ~Localization() { phone::Bundle::main().setLocalization(""); }
+    } use(c.localization);
+    auto list = open();
+    ui->tap(*buttonIn(*cellOf(*list, rowOf(*list, "BN20261201005")), BnetBillListVC::kCallTag));
+    ui->settle();
+    auto* bi = list->rowActions();
+    ASSERT_TRUE(bi);
+    ui->tap(*bi->confirmButton());
+    ui->settle();
+    ASSERT_TRUE(ui->alert());
+    EXPECT_EQ(ui->alert()->buttonTitles(), c.buttons);
+    snapshot(std::string("bnet_list_call_confirmation_") + c.localization);
+    ui->pressAlertButton(0);
+    ui->settle();
+  }
 }
 
 TEST_F(BnetList, ADetailButtonOpensTheBillAndASuccessComesBackToAFreshList) {

@@ -1,4 +1,5 @@
-// A bar item's tint colours its own button, before and after the button is made.
+// A bar item's tint colours its own button (its title, or the glyph of a
+// system item drawn as one), before and after the button is made.
 #include <gtest/gtest.h>
 
 #include "platform/ui/bars.h"
@@ -14,7 +15,7 @@ TEST(BarItemTint, TheTintColoursTheItemsButtonTitle) {
     auto button = std::dynamic_pointer_cast<Button>(item.view());
     ASSERT_TRUE(button);
     EXPECT_EQ(button->currentTitleColor().r, 1) << viewFirst;
-    EXPECT_EQ(button->currentTitle(), "Camera");
+    EXPECT_EQ(button->currentTitle(), "") << "the camera is a glyph";
   }
   // Without a tint: the system blue.
   BarButtonItem plain(BarButtonSystemItem::Camera);

@@ -110,7 +110,7 @@ TEST_F(ControllerTest, TabSwitchSendsAppearanceAndTheMoreTabHoldsTheRest) {
   tabs->setViewControllers(six);
   ui.settle();
   EXPECT_EQ(tabs->tabBar()->items().size(), 5u);
-  EXPECT_EQ(tabs->tabBar()->items()[4]->title(), "More");
+  EXPECT_EQ(tabs->tabBar()->items()[4]->title(), "更多");
   ASSERT_TRUE(ui.selectTab(4));
   auto* more = dynamic_cast<TableView*>(tabs->moreNavigationController()->topViewController()->view());
   ASSERT_NE(more, nullptr);
