@@ -61,8 +61,8 @@ TEST_F(BnetList, ThePageQueryTheTitleAndTheRows) {
   EXPECT_EQ(lastService(BnetBillListVC::kCountCode)["USERID"].string, "U1001");
   EXPECT_EQ(list->loadedCount(), 6);
   EXPECT_EQ(list->totalCount(), 6);
-  // The fixture's counts carry no tab's key: the count shows 0.
-  EXPECT_EQ(ui->navigationTitle(), "普通工单-(0)");
+  // The pending counts of the same bills: five ordinary ones and one hung up.
+  EXPECT_EQ(ui->navigationTitle(), "普通工单-(5)");
   EXPECT_EQ(list->tabList("comm").size(), 6u);
   EXPECT_FALSE(phone::ActivityOverlay::shownOver(list->view()));
 
@@ -122,7 +122,7 @@ TEST_F(BnetList, TabsAskForTheSamePageAndRetitle) {
   auto second = lastService(BnetBillListVC::kListCode);
   EXPECT_EQ(first.object.size(), second.object.size());
   for (const auto& [key, value] : first.object) EXPECT_EQ(second[key].string, value.string) << key;
-  EXPECT_EQ(ui->navigationTitle(), "挂起工单-(2)");
+  EXPECT_EQ(ui->navigationTitle(), "挂起工单-(3)");  // the hung-up bill and the two changed
   EXPECT_EQ(list->tabList("hangup").size(), 6u);
   snapshot("bnet_list_hangup_tab");
   list->tabBar()->tapItem(list->tabBar()->items()[1].get());
