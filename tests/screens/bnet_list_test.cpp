@@ -261,6 +261,9 @@ TEST_F(BnetList, AcceptAndCloseOutFromTheRowsAreRecordedAndTheListStays) {
   auto done = actions();
   ASSERT_EQ(done.size(), 2u);
   EXPECT_EQ(done[0]["action"].string, "accept");
+  EXPECT_EQ(done[0]["params"]["LOGINNAME"].string, "zhangwei");
+  EXPECT_EQ(done[0]["params"]["DISPSN"].string, "BN20261201006-01");
+  EXPECT_EQ(done[1]["params"]["LOGINNAME"].string, "zhangwei");
   EXPECT_EQ(done[1]["action"].string, "close");
   EXPECT_EQ(done[1]["params"]["REMARK"].string, "光模块已更换，业务恢复");
   EXPECT_EQ(done[1]["stateAfter"].string, "CLOSED");

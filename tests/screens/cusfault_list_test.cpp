@@ -125,6 +125,7 @@ TEST_F(CusfaultList, AcceptThenCloseOutFromTheList) {
   EXPECT_EQ(accepted[0]["stateAfter"].string, "s_repair_revert");
   EXPECT_EQ(accepted[0]["params"]["operateSrc"].string, "13800000001");
   EXPECT_EQ(accepted[0]["params"]["loginName"].string, "zhangwei");
+  EXPECT_EQ(accepted[0]["params"]["operateWay"].string, "PDA");
 
   // The same button now fetches the causes (EPON-FTTH) and opens the form.
   ASSERT_TRUE(ui->tap(*accept));
