@@ -486,7 +486,8 @@ void BnetBillListVC::alertViewClickedButtonAtIndex(phone::AlertView& alert, int 
   }
   std::fprintf(stderr, "Button 1 Pressed\n");
   if (!telNo_ || !currentBill_) return;
-  DictionaryItemBI::CallPhone(*telNo_);
+  // A number the platform was not asked to dial leaves no record of a call.
+  if (!DictionaryItemBI::CallPhone(*telNo_)) return;
   DictionaryItemBI::interfaceRecord(bnet::userField(&UserModel::loginName), currentBill_->mainSn,
                                     currentBill_->dispSn, std::string("ONE_CALL"), std::string("IPHONE客户端记录"));
 }

@@ -1,5 +1,7 @@
 #include "client/broadband/BnetDetailVC.h"
 
+#include <algorithm>
+
 #include "KivSDK/core/Global.h"
 #include "client/workorder/BillRequest.h"
 #include "platform/foundation/run_loop.h"
@@ -269,13 +271,21 @@ std::optional<std::pair<std::string, std::string>> BnetDetailVC::rowText(int pag
   return std::nullopt;
 }
 
-double BnetDetailVC::fittedValueHeight(const std::string& value, double rowWidth) const {
+phone::Rect BnetDetailVC::valueFrame(const std::string& title, const std::string& value, double rowWidth) const {
+  phone::Label titleProbe;
+  titleProbe.setFont(phone::Font::boldSystem(Global::fontSize()));
+  titleProbe.setNumberOfLines(1);
+  titleProbe.setText(title);
+  // A title wider than the space before the value pushes the value right
+  // rather than running under it.
+  double left = std::max(80.0, 5 + titleProbe.sizeThatFits({200, 33}).width + 6);
+  double width = std::max(rowWidth - 40 - left, 40.0);
   phone::Label probe;
   probe.setFont(phone::Font::system(Global::fontSize()));
   probe.setNumberOfLines(0);
   probe.setLineBreakMode(phone::LineBreakMode::WordWrap);
   probe.setText(value);
-  return probe.sizeThatFits({rowWidth - 120, 10000}).height;
+  return {left, 10, width, probe.sizeThatFits({width, 10000}).height};
 }
 
 std::shared_ptr<phone::TableViewCell> BnetDetailVC::cellForRow(phone::TableView& table, phone::IndexPath ip) {
@@ -296,7 +306,7 @@ std::shared_ptr<phone::TableViewCell> BnetDetailVC::cellForRow(phone::TableView&
   value->setBackgroundColor(phone::Color::clear());
   value->setHighlightedTextColor(phone::Color::white());
   value->setText(text->second);
-  value->setFrame({80, 10, width - 120, fittedValueHeight(text->second, width)});
+  value->setFrame(valueFrame(text->first, text->second, width));
   cell->contentView()->addSubview(title);
   cell->contentView()->addSubview(value);
   if (table.tag() == 1 && ip.row == 0) {
@@ -321,7 +331,7 @@ std::shared_ptr<phone::TableViewCell> BnetDetailVC::cellForRow(phone::TableView&
 std::optional<double> BnetDetailVC::heightForRow(phone::TableView& table, phone::IndexPath ip) {
   auto text = rowText(table.tag(), ip);
   if (!text) return 35;
-  double h = fittedValueHeight(text->second, table.frame().width());
+  double h = valueFrame(text->first, text->second, table.frame().width()).height();
   return h > 35 ? h + 15 : 35;
 }
 

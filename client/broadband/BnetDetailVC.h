@@ -73,7 +73,9 @@ class BnetDetailVC : public BaseDetailVC,
   void removeOverlayAfter(double seconds);
   // Title and value of a row; nothing when the row shows no data yet.
   std::optional<std::pair<std::string, std::string>> rowText(int page, phone::IndexPath indexPath) const;
-  double fittedValueHeight(const std::string& value, double rowWidth) const;
+  // Where a row's value goes: 80 points in, or right of a wider title, up
+  // to 40 points before the row's end, as high as its lines need.
+  phone::Rect valueFrame(const std::string& title, const std::string& value, double rowWidth) const;
 
   std::shared_ptr<BnetModel> listbBill_;
   std::vector<std::string> tabMenus_;

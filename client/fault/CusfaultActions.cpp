@@ -12,10 +12,7 @@ namespace kiv::cusfault {
 
 bool isNull(const std::optional<std::string>& text) { return !text || text->empty(); }
 
-bool isBlank(const std::optional<std::string>& text) {
-  if (!text) return true;
-  return std::all_of(text->begin(), text->end(), [](unsigned char c) { return std::isspace(c) != 0; });
-}
+bool isBlank(const std::optional<std::string>& text) { return !text || isBlankRemark(*text); }
 
 std::string upper(std::string text) {
   for (char& c : text) c = char(std::toupper(static_cast<unsigned char>(c)));

@@ -11,9 +11,11 @@
 #include "client/fault/CusfaultDetailVC.h"
 #include "client/fault/CusfaultRevertVC.h"
 #include "client/workorder/BillRequest.h"
+#include "client/workorder/DictionaryItemBI.h"
 #include "client/workorder/LookupParsers.h"
 #include "client/workorder/MyDateUtils.h"
 #include "platform/foundation/date.h"
+#include "platform/foundation/run_loop.h"
 #include "platform/foundation/user_defaults.h"
 #include "platform/ui/application.h"
 #include "platform/ui/facilities/handler_alert.h"
@@ -26,7 +28,6 @@ using namespace cusfault;
 
 namespace {
 
-constexpr const char* kDefaultCallRelay = "10000";
 
 // A time of the form "yyyy-MM-dd HH:mm:ss" not later than now.
 bool isDue(const OptionalText& time) {
@@ -58,11 +59,6 @@ CusfaultBillListVC::CusfaultBillListVC() {
   rightType_ = holdsRight(kRightReceive) ? 1 : 0;
   rightType2_ = holdsRight(kRightReceipt) ? 1 : 0;
   registerAction("revertSuccess", this, &CusfaultBillListVC::revertSuccess);
-}
-
-std::string CusfaultBillListVC::callRelayNumber() {
-  auto stored = phone::UserDefaults::standard().stringForKey(kCallRelayKey);
-  return stored && !stored->empty() ? *stored : kDefaultCallRelay;
 }
 
 std::shared_ptr<CusfaultBillListModel> CusfaultBillListVC::recordOf(int row) const {
@@ -221,7 +217,11 @@ std::shared_ptr<TierSubCell> CusfaultBillListVC::itemSetSubItem(TierGroupCell& i
   const std::string& text = texts[size_t(indexPath.row)];
   phone::View& content = *subItem->contentView();
   const std::string marker = "button";
-  if (text.find(marker) == std::string::npos) {
+  // Only the last sub-row, which the list builds itself, holds buttons; the
+  // texts of a reply are always shown as text, whatever they hold.
+  bool buttonRow = indexPath.row == int(texts.size()) - 1;
+  if (!buttonRow) {
+    if (auto* box = content.viewWithTag(2)) box->removeFromSuperview();
     auto* label = content.viewWithTag<phone::Label>(1);
     if (!label) {
       auto made = std::make_shared<phone::Label>(phone::Rect{36, 6, 250, 28});
@@ -231,9 +231,11 @@ std::shared_ptr<TierSubCell> CusfaultBillListVC::itemSetSubItem(TierGroupCell& i
       content.addSubview(made);
       label = made.get();
     }
+    label->setHidden(false);
     label->setText(text);
     return subItem;
   }
+  if (auto* label = content.viewWithTag(1)) label->setHidden(true);
   phone::View* box = content.viewWithTag(2);
   if (!box) {
     auto made = std::make_shared<phone::View>(phone::Rect{31, 0, 300, 38});
@@ -315,7 +317,8 @@ void CusfaultBillListVC::callback(bool success, const Value::Map&) {
       break;
     case 0:
       if (success) {
-        phone::Application::shared().openURL("tel://" + callRelayNumber() + ",,6," + linkPhoneTemp_ + "#");
+        std::string relay = DictionaryItemBI::callRelayNumber();
+        phone::Application::shared().openURL("tel://" + relay + ",,6," + linkPhoneTemp_ + "#");
       } else {
         showSystemTip("留痕失败！");
       }
@@ -337,8 +340,20 @@ void CusfaultBillListVC::loadCodeExtension() {
 void CusfaultBillListVC::handlerCallbackCodeExtension(const SoapResult& reply) {
   bool fault = faultOf(reply) != nullptr;
   if (logTransportFailure(reply)) {
-    if (overlay_) overlay_->setLabelText(Global::lang("loadFailed"));
-    removeMessageView();
+    if (overlay_) {
+      // The failure stays up long enough to be read, as on the detail; a
+      // later overlay of the list is not taken down with it.
+      overlay_->setLabelText(Global::lang("loadFailed"));
+      phone::WeakRef<CusfaultBillListVC> self(this);
+      std::weak_ptr<phone::ActivityOverlay> shown = overlay_;
+      phone::RunLoop::main().performAfter(
+          kFailureShownSeconds,
+          [self, shown] {
+            auto* s = self.get();
+            if (s && s->overlay_ && s->overlay_ == shown.lock()) s->removeMessageView();
+          },
+          this);
+    }
     // After a fault the empty second delivery finds no causes.
     if (fault) showSystemTip("没有查询到相应数据！");
     return;
@@ -402,7 +417,8 @@ void CusfaultBillListVC::callLinkMan(phone::Button& button) {
   if (!bill || isNull(bill->userLinkPhone) || characters(*bill->userLinkPhone) < 7) return;
   std::string number = *bill->userLinkPhone;
   // Only dial characters go into a telephone address.
-  if (!isDialable(number) || !isDialable(callRelayNumber())) {
+  std::string relay = DictionaryItemBI::callRelayNumber();
+  if (!isDialable(number) || relay.empty() || !isDialable(relay)) {
     showSystemTip("电话号码无效，不能拨打！");
     return;
   }
@@ -424,7 +440,7 @@ void CusfaultBillListVC::callLinkMan(phone::Button& button) {
                                                   values["operateSrc"] = Value(user->mobilePhone);
                                                   values["operateMachineIp"] = Value(user->mobilePhone);
                                                 }
-                                                values["controlInfo"] = Value("(IPHONE)通过" + callRelayNumber() + "拨过电话" +
+                                                values["controlInfo"] = Value("(IPHONE)通过" + DictionaryItemBI::callRelayNumber() + "拨过电话" +
                                                                               s->linkPhoneTemp_);
                                                 auto service = std::make_shared<CommonService>();
                                                 service->setClassName(s);

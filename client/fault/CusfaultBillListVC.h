@@ -22,8 +22,8 @@ class CusfaultBillListVC : public BaseBillListVC, public CommonServiceTarget, pu
  public:
   static constexpr const char* kListCode = "interfaceBO.saTaskInfoList_iphone";
   static constexpr int kPageSize = 15;
-  // The user default that holds the operator's call-relay number.
-  static constexpr const char* kCallRelayKey = "callRelayNumber";
+  // How long a failed cause query's "loadFailed" stays up.
+  static constexpr double kFailureShownSeconds = 1.5;
 
   CusfaultBillListVC();
   const char* className() const override { return "CusfaultBillListVC"; }
@@ -71,7 +71,6 @@ class CusfaultBillListVC : public BaseBillListVC, public CommonServiceTarget, pu
   int rightType2() const { return rightType2_; }
   const std::optional<DictionaryItems>& feedbackDic() const { return feedbackDic_; }
   phone::ActivityOverlay* busyOverlay() const { return overlay_ && overlay_->isShown() ? overlay_.get() : nullptr; }
-  static std::string callRelayNumber();
 
  private:
   void accept();

@@ -210,7 +210,11 @@ std::shared_ptr<TierSubCell> NetfaultBillListVC::itemSetSubItem(TierGroupCell& i
   if (indexPath.row < 0 || indexPath.row >= int(texts.size())) return subItem;
   const std::string& text = texts[size_t(indexPath.row)];
   phone::View* content = subItem->contentView();
-  if (text.find(kButtonWord) == std::string::npos) {
+  // Only the last sub-row, which the list builds itself, holds buttons; the
+  // texts of a reply are always shown as text, whatever they hold.
+  bool buttonRow = indexPath.row == int(texts.size()) - 1;
+  if (!buttonRow) {
+    if (auto* old = content->viewWithTag(kButtonsTag)) old->removeFromSuperview();
     auto* label = dynamic_cast<phone::Label*>(content->viewWithTag(kTextTag));
     if (!label) {
       auto made = std::make_shared<phone::Label>(phone::Rect{36, 6, 250, 28});
@@ -220,9 +224,11 @@ std::shared_ptr<TierSubCell> NetfaultBillListVC::itemSetSubItem(TierGroupCell& i
       content->addSubview(made);
       label = made.get();
     }
+    label->setHidden(false);
     label->setText(text);
     return subItem;
   }
+  if (auto* label = content->viewWithTag(kTextTag)) label->setHidden(true);
   if (auto* old = content->viewWithTag(kButtonsTag)) old->removeFromSuperview();
   auto container = std::make_shared<phone::View>(phone::Rect{31, 0, 300, 38});
   container->setTag(kButtonsTag);

@@ -8,6 +8,7 @@
 #include "client/opening/OpenBillRequests.h"
 #include "client/opening/OpenListParser.h"
 #include "client/opening/OpenReverView2.h"
+#include "client/workorder/DictionaryItemBI.h"
 #include "platform/ui/application.h"
 #include "platform/ui/facilities/handler_alert.h"
 #include "platform/ui/image.h"
@@ -34,12 +35,6 @@ size_t characters(const std::string& s) {
   for (unsigned char c : s)
     if ((c & 0xC0) != 0x80) ++n;
   return n;
-}
-std::string trimmed(const std::string& s) {
-  size_t b = s.find_first_not_of(" \t\r\n\v\f");
-  if (b == std::string::npos) return "";
-  size_t e = s.find_last_not_of(" \t\r\n\v\f");
-  return s.substr(b, e - b + 1);
 }
 bool isSuspended(const OpenListModel& r) { return upper(r.taskStatus) == "SUSPEND" || upper(r.billStatus) == "SUSPEND"; }
 bool hasPassed(const std::string& time, phone::Date now) {
@@ -330,8 +325,8 @@ void OpenBillListVC::showTip(const std::string& message) { UIMessageShow::showMs
 void OpenBillListVC::callLinkMan(phone::Button& sender) {
   auto record = recordAtRow(sender.tag());
   if (!record || record->linkPhone.empty() || characters(record->linkPhone) < 7) return;
-  std::string relay = openbill::callRelayNumber();
-  if (!openbill::isDialable(record->linkPhone) || !openbill::isDialable(relay)) {
+  std::string relay = DictionaryItemBI::callRelayNumber();
+  if (!openbill::isDialable(record->linkPhone) || relay.empty() || !openbill::isDialable(relay)) {
     showTip("电话号码无效，不能拨打！");
     return;
   }
@@ -410,7 +405,7 @@ void OpenBillListVC::showDialog(const DictionaryItems& reasons) {
         std::string remark = dialog->remarkField()->text();
         feedbackView_.reset();
         if (index < 0 || index >= int(kept.size())) return;
-        if (trimmed(remark).empty()) {
+        if (isBlankRemark(remark)) {
           showTip("备注不能为空");
           return;
         }
@@ -449,7 +444,7 @@ void OpenBillListVC::callback(bool success, const Value::Map&) {
     case kCallTrace:
     default:
       if (success) {
-        phone::Application::shared().openURL(openbill::dialURL(openbill::callRelayNumber(), linkPhoneTemp_));
+        phone::Application::shared().openURL(openbill::dialURL(DictionaryItemBI::callRelayNumber(), linkPhoneTemp_));
       } else {
         showTip("留痕失败！");
       }

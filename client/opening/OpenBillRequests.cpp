@@ -84,8 +84,4 @@ bool isDialable(const std::string& text) {
   return true;
 }
 
-std::string callRelayNumber() {
-  return phone::UserDefaults::standard().stringForKey(kCallRelayKey).value_or("");
-}
-
 }  // namespace kiv::openbill

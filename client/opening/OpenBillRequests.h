@@ -19,8 +19,6 @@ constexpr const char* kRevertCode = "openInterfaceBO.revertBill_iphone";
 constexpr const char* kFeedbackDictionary = "IDD_OPEN_FEEDBACK";
 // The bills asked for per page.
 constexpr int kPageSize = 15;
-// The user default holding the number of the operator's call-relay service.
-constexpr const char* kCallRelayKey = "callRelayNumber";
 
 // The page query from the record index `begin`, with the search values.
 Value::Map listQuery(const UserModel* user, const std::string& serviceNo, const std::string& billSn, int begin);
@@ -41,7 +39,5 @@ std::string callTraceText(const std::string& callRelay, const std::string& numbe
 std::string dialURL(const std::string& callRelay, const std::string& number);
 // Whether the text holds only dial characters (digits, "+", "*", "#", ",").
 bool isDialable(const std::string& text);
-// The call-relay number of the settings (empty when none is set).
-std::string callRelayNumber();
 
 }  // namespace kiv::openbill

@@ -5,11 +5,13 @@
 #include <set>
 
 #include "KivSDK/Utility/CommonUtil.h"
+#include "KivSDK/Utility/Xml/XmlDocument.h"
 #include "KivSDK/core/Global.h"
 #include "KivSDK/user/UserModel.h"
 #include "client/workorder/BaseParser.h"
 #include "client/workorder/BillRequest.h"
 #include "client/workorder/LookupParsers.h"
+#include "platform/foundation/bundle.h"
 #include "platform/foundation/date.h"
 #include "platform/foundation/run_loop.h"
 #include "platform/foundation/user_defaults.h"
@@ -97,7 +99,7 @@ bool DictionaryItemBI::interfaceRecord(const std::optional<std::string>& loginNa
 }
 
 bool DictionaryItemBI::CallPhone(const std::string& number) {
-  std::string dialled = phone::UserDefaults::standard().stringForKey(kDialPrefixKey).value_or("") + number;
+  std::string dialled = dialPrefix() + number;
   bool dialable = !number.empty();
   for (char c : dialled) dialable = dialable && isDialCharacter(c);
   if (!dialable) {
@@ -106,6 +108,15 @@ bool DictionaryItemBI::CallPhone(const std::string& number) {
   }
   phone::Application::shared().openURL("telprompt://" + dialled);
   return true;
+}
+
+std::string DictionaryItemBI::dialSetting(const char* key) {
+  if (auto own = phone::UserDefaults::standard().stringForKey(key); own && !own->empty()) return *own;
+  auto path = phone::Bundle::main().pathForResource("sys_parameter", "xml");
+  if (!path) return "";
+  xml::Document doc = xml::Document::parseFile(path->string());
+  xmlNodePtr parameters = doc.lastNode("/parameters");
+  return parameters ? xml::childText(parameters, key).value_or("") : "";
 }
 
 std::string DictionaryItemBI::getGenerateFileName() {

@@ -28,8 +28,12 @@ class DictionaryItemBI : public BaseBI, public std::enable_shared_from_this<Dict
  public:
   static constexpr const char* kDictionaryCode = "iphone_getDictionaryItems";
   static constexpr const char* kRecordCode = "iphone_insertOperateRecord";
-  // The user default holding the dial prefix put before every dialled number.
+  // The dial settings: the prefix put before every dialled number, and the
+  // call-relay number that the lists dial before a customer's number. Each is
+  // an element of "sys_parameter.xml" of the same name, which a non-empty user
+  // default of that name overrides.
   static constexpr const char* kDialPrefixKey = "dialPrefix";
+  static constexpr const char* kCallRelayKey = "callRelayNumber";
   static constexpr const char* kLoadingText = "正在加载数据...";
 
   // ---- class-level
@@ -51,6 +55,11 @@ class DictionaryItemBI : public BaseBI, public std::enable_shared_from_this<Dict
   // may be dialled; anything else is refused with a box. Answers whether the
   // platform was asked.
   static bool CallPhone(const std::string& number);
+  // The dial settings as every screen that dials reads them (empty when
+  // neither the user defaults nor "sys_parameter.xml" hold one).
+  static std::string dialSetting(const char* key);
+  static std::string dialPrefix() { return dialSetting(kDialPrefixKey); }
+  static std::string callRelayNumber() { return dialSetting(kCallRelayKey); }
   // "yyyy-MM-dd-HH-mm-ss_N" and "yyyyMMddHHN" with N drawn from 0 to 99; a
   // name is never given twice in a run (past 100 names in one second or hour
   // N goes on above 99).

@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/ui/facilities/drop_down_list.h"
@@ -13,6 +14,12 @@
 #include "platform/ui/text_field.h"
 
 namespace kiv {
+
+// Whether a typed remark is blank: nothing but white space, counting every
+// Unicode white-space character (the full-width space U+3000 of Chinese input
+// methods, the no-break space U+00A0, line and paragraph separators, ...).
+// Text that is not valid UTF-8 is not blank.
+bool isBlankRemark(std::string_view text);
 
 class FeedbackView : public phone::HandlerAlert {
  public:

@@ -5,6 +5,7 @@
 #include "KivSDK/log/LogUtil.h"
 #include "platform/ui/animation.h"
 #include "platform/ui/font.h"
+#include "platform/ui/image.h"
 #include "platform/ui/window.h"
 
 namespace kiv {
@@ -19,6 +20,8 @@ int pagesFor(size_t items) { return int((items + kPerPage - 1) / kPerPage); }
 UIMenuBarItem::UIMenuBarItem(const std::string& title, phone::WeakRef<phone::Responder> target,
                              std::shared_ptr<phone::Image> image, const std::string& action)
     : title_(title), image_(std::move(image)), route_(std::make_shared<Route>(Route{std::move(target), action})) {
+  // A square whose image is missing shows the default icon, as the home grid does.
+  if (!image_) image_ = phone::Image::named(kDefaultImage);
   containView_ = std::make_shared<phone::Control>(phone::Rect{});
   containView_->setBackgroundColor(phone::Color::clear());
   phone::Control* square = containView_.get();
@@ -55,6 +58,11 @@ void UIMenuBarItem::layout() {
   double side = sizeValue_;
   containView_->setFrame({0, 0, side, side});
   phone::Size natural = image_ ? image_->size() : phone::Size{0, 0};
+  // An image taller than the room above the title (the home grid's larger
+  // default icon) is scaled down to it.
+  double room = side - 25 - 10;
+  if (natural.height > room && natural.height > 0)
+    natural = {natural.width * room / natural.height, room};
   imageView_->setFrame({(side - natural.width) / 2, side / 2 - 10 - natural.height / 2, natural.width, natural.height});
   titleLabel_->setFrame({2, side - 25, side - 4, 25});
 }

@@ -19,6 +19,8 @@ class UIMenuBar;
 
 class UIMenuBarItem {
  public:
+  // The image of a square made without one (or with one the package lacks).
+  static constexpr const char* kDefaultImage = "sys_icon_default";
   // `target` is not owned: a square whose target has gone does nothing.
   UIMenuBarItem(const std::string& title, phone::WeakRef<phone::Responder> target,
                 std::shared_ptr<phone::Image> image, const std::string& action);

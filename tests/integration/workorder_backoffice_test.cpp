@@ -378,7 +378,8 @@ TEST_F(WorkorderBackOfficeTest, CountsCauseCodesAndCircuitsAsTheModulesReadThem)
   };
   auto counts = kiv::BaseParser::parse<kiv::BillCountParser>(
       fetch("iphone_bnetBill_countBill", {{"USERID", kiv::Value("U1001")}}));
-  EXPECT_EQ(counts->DicArray, (kiv::OptionTable{{"CHULIZHONG", "1"}, {"DAICHULI", "1"}, {"GUAQI", "1"}}));
+  EXPECT_EQ(counts->DicArray,
+            (kiv::OptionTable{{"IDB_SVR_BUSNAVIGATE_COMM", "5"}, {"IDB_SVR_BUSNAVIGATE_HANGUP", "1"}}));
 
   auto causes = kiv::BaseParser::parse<kiv::CodeExtParser>(
       fetch("codeExtensionWSBO.findCauses_iphone", {{"specialtyId", kiv::Value("SP_FTTH")},

@@ -12,6 +12,7 @@
 #include "client/KivClientAppDelegate.h"
 #include "client/workorder/CoInterfaceBO.h"
 #include "client/workorder/DictionaryItemBI.h"
+#include "client/workorder/FeedbackView.h"
 #include "client/workorder/FaultCauseBO.h"
 #include "client/workorder/LookupParsers.h"
 #include "client/workorder/MyDateUtils.h"
@@ -227,6 +228,33 @@ TEST_F(WorkorderUiTest, DiallingTakesOnlyDialCharacters) {
   defaults().setString(kiv::DictionaryItemBI::kDialPrefixKey, "17951/");
   EXPECT_FALSE(kiv::DictionaryItemBI::CallPhone("10086"));
   EXPECT_EQ(opened.size(), 2u);
+}
+
+TEST_F(WorkorderUiTest, TheDialSettingsComeFromTheParametersUnlessAUserDefaultNamesOne) {
+  using kiv::DictionaryItemBI;
+  EXPECT_EQ(DictionaryItemBI::callRelayNumber(), "10000");  // resources/sys_parameter.xml
+  EXPECT_EQ(DictionaryItemBI::dialPrefix(), "");
+  defaults().setString(DictionaryItemBI::kCallRelayKey, "95105");
+  defaults().setString(DictionaryItemBI::kDialPrefixKey, "17951");
+  EXPECT_EQ(DictionaryItemBI::callRelayNumber(), "95105");
+  EXPECT_EQ(DictionaryItemBI::dialPrefix(), "17951");
+  defaults().setString(DictionaryItemBI::kCallRelayKey, "");  // an empty one names none
+  EXPECT_EQ(DictionaryItemBI::callRelayNumber(), "10000");
+}
+
+TEST(RemarkText, BlankIsNothingButUnicodeWhiteSpace) {
+  const std::pair<std::string, bool> cases[] = {
+      {"", true},
+      {" \t\r\n", true},
+      {"\u3000\u3000", true},                      // full-width spaces of Chinese input methods
+      {"\u00a0\u2007\u202f\u205f", true},        // no-break spaces
+      {"\u2028\u2029\u0085\u1680\u200a", true},  // line and paragraph separators, others
+      {"\u3000好\u3000", false},
+      {"\u200b", false},                            // a zero-width space is no white space
+      {"\xe3\x80", false},                          // a cut character
+      {"\xff ", false},
+  };
+  for (const auto& [text, blank] : cases) EXPECT_EQ(kiv::isBlankRemark(text), blank) << text;
 }
 
 TEST_F(WorkorderUiTest, TheOperationRecordRefusesMissingArgumentsInOrder) {

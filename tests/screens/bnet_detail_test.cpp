@@ -7,6 +7,7 @@
 #include "client/broadband/BnetDetailVC.h"
 #include "client/workorder/UploadPhotoVC.h"
 #include "KivSDK/Utility/FormatUtil.h"
+#include "KivSDK/menu/MenuModel.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/navigation_controller.h"
 #include "screens/bnet_support.h"
@@ -389,6 +390,116 @@ TEST_F(BnetDetail, AnUnknownCodeOpensNothing) {
   ui->settle();
   EXPECT_FALSE(detail->bi()->containerView() && detail->bi()->containerView()->superview());
   EXPECT_EQ(testsupport::Json::parse(server->requests())["requests"].size(), before);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(BnetDetail, TheStepsSortButtonsReloadInTheirOrder) {
+  // One action on the bill gives a second step after the dispatch.
+  bool done = false;
+  kiv::Value::Map data{{"LOGINNAME", "zhangwei"}, {"MAINSN", "BN20261201005"}, {"REMARK", "已联系客户"}};
+  kiv::RequestReceiver::send("iphone_bnetBill_feedBack", data, [&](const kiv::SoapResult&) { done = true; });
+  ASSERT_TRUE(waitFor([&] { return done; }));
+  auto detail = open(listedBill("BN20261201005"));
+  ui->tap(*detail->tabs()->buttons()[1]);
+  EXPECT_TRUE(waitFor([&] { return detail->stepDetailArray().size() == 2; }));
+  ui->wait(1.6);
+  auto order = [&] {
+    std::vector<std::string> ids;
+    for (const auto& s : detail->stepDetailArray()) ids.push_back(s->stepId.value_or(""));
+    return ids;
+  };
+  EXPECT_EQ(order(), (std::vector<std::string>{"0", "1"}));
+  // Step 1 carries the button for descending order (tag 1), step 0 the one for ascending (tag 2).
+  auto sortButton = [&](int tag) -> phone::Button* {
+    for (auto* v : ui->findAll([tag](phone::View& v) { return dynamic_cast<phone::Button*>(&v) && v.tag() == tag; },
+                               detail->tableView(1)))
+      return static_cast<phone::Button*>(v);
+    return nullptr;
+  };
+  auto* descending = sortButton(1);
+  ASSERT_TRUE(descending);
+  ASSERT_TRUE(ui->tap(*descending));
+  EXPECT_TRUE(waitFor([&] { return lastService("iphone_bnetBill_getBnetStepInfo")["ORDERFLAG"].string == "DESC" &&
+                                   order() == std::vector<std::string>{"1", "0"}; }));
+  ui->wait(1.6);
+  EXPECT_EQ(order(), (std::vector<std::string>{"1", "0"}));
+  EXPECT_EQ(detail->tableView(1)->numberOfSections(), 2);
+  snapshot("bnet_detail_steps_descending");
+  auto* ascending = sortButton(2);
+  ASSERT_TRUE(ascending);
+  ASSERT_TRUE(ui->tap(*ascending));
+  EXPECT_TRUE(waitFor([&] { return lastService("iphone_bnetBill_getBnetStepInfo")["ORDERFLAG"].string == "ASC" &&
+                                   order() == std::vector<std::string>{"0", "1"}; }));
+  ui->wait(1.6);
+  EXPECT_EQ(order(), (std::vector<std::string>{"0", "1"}));
+}
+
+TEST_F(BnetDetail, TheCircuitValuesStandRightOfTheirTitles) {
+  auto detail = open(listedBill("BN20261201005"));
+  ui->tap(*detail->tabs()->buttons()[2]);
+  EXPECT_TRUE(waitFor([&] { return !detail->resourceDetailArray().empty(); }));
+  ui->wait(1.6);
+  auto* table = detail->tableView(2);
+  ASSERT_TRUE(table);
+  for (int row = 0; row < table->numberOfRows(0); ++row) {
+    table->scrollToRow({0, row}, phone::TableViewScrollPosition::Middle, false);
+    ui->settle();
+    auto* cell = table->cellForRow({0, row});
+    ASSERT_TRUE(cell);
+    std::vector<phone::Label*> labels;
+    for (const auto& v : cell->contentView()->subviews())
+      if (auto* l = dynamic_cast<phone::Label*>(v.get())) labels.push_back(l);
+    // The row's own title and value (after the cell's built-in labels).
+    auto isTitle = [](const std::string& text) {
+      const std::string colon = "：";
+      return text.size() >= colon.size() && text.compare(text.size() - colon.size(), colon.size(), colon) == 0;
+    };
+    size_t at = 0;
+    while (at < labels.size() && !isTitle(labels[at]->text())) ++at;
+    ASSERT_LT(at + 1, labels.size()) << "row " << row;
+    auto* title = labels[at];
+    auto* value = labels[at + 1];
+    double titleEnd = title->frame().x() + title->sizeThatFits({200, 33}).width;
+    EXPECT_GE(value->frame().x(), titleEnd) << title->text();
+    EXPECT_LE(value->frame().x() + value->frame().width(), table->frame().width()) << title->text();
+  }
+  table->scrollToRow({0, 6}, phone::TableViewScrollPosition::Top, false);
+  snapshot("bnet_detail_circuit_long_titles");
+}
+
+TEST_F(BnetDetail, EveryMenuSquareShowsItsImageOrTheDefaultOne) {
+  auto detail = open(listedBill("BN20261201005"));
+  menuTitles(*detail);
+  ASSERT_TRUE(detail->menuBar());
+  std::map<std::string, std::string> images;
+  for (auto& item : detail->menuBar()->items())
+    images[item->title()] = item->image() ? item->image()->name() : "(none)";
+  EXPECT_EQ(images, (std::map<std::string, std::string>{{"反馈", "menu_feedback"}, {"请求", "menu_request"},
+                                                        {"响应", "menu_response"}, {"转派", "menu_dispatch"},
+                                                        {"拍照", "menu_camera"}, {"回单", "menu_revert"}}));
+  snapshot("bnet_detail_menu_images");
+  detail->menuBar()->dismiss();
+  ui->settle();
+
+  // An entry naming an image the package lacks shows the default icon.
+  auto entry = kiv::MenuBO().getMenu(code::kCamera, kiv::Global::user()->userId);
+  ASSERT_TRUE(entry);
+  entry->iconName = "menu_not_shipped";
+  ASSERT_TRUE(kiv::MenuBO().update(*entry));
+  menuTitles(*detail);
+  ASSERT_TRUE(detail->menuBar());
+  for (auto& item : detail->menuBar()->items())
+    if (item->title() == "拍照") {
+      ASSERT_TRUE(item->image());
+      EXPECT_EQ(item->image()->name(), "sys_icon_default");
+      ASSERT_TRUE(item->imageView()->image());
+    }
+  snapshot("bnet_detail_menu_default_image");
+  detail->menuBar()->dismiss();
+  ui->settle();
 }
 
 }  // namespace

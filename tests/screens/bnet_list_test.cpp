@@ -62,8 +62,8 @@ TEST_F(BnetList, ThePageQueryTheTitleAndTheRows) {
   EXPECT_EQ(lastService(BnetBillListVC::kCountCode)["USERID"].string, "U1001");
   EXPECT_EQ(list->loadedCount(), 6);
   EXPECT_EQ(list->totalCount(), 6);
-  // The fixture's counts carry no tab's key: the count shows 0.
-  EXPECT_EQ(ui->navigationTitle(), "普通工单-(0)");
+  // The pending counts of the same bills: five ordinary ones and one hung up.
+  EXPECT_EQ(ui->navigationTitle(), "普通工单-(5)");
   EXPECT_EQ(list->tabList("comm").size(), 6u);
   EXPECT_FALSE(phone::ActivityOverlay::shownOver(list->view()));
 
@@ -123,7 +123,7 @@ TEST_F(BnetList, TabsAskForTheSamePageAndRetitle) {
   auto second = lastService(BnetBillListVC::kListCode);
   EXPECT_EQ(first.object.size(), second.object.size());
   for (const auto& [key, value] : first.object) EXPECT_EQ(second[key].string, value.string) << key;
-  EXPECT_EQ(ui->navigationTitle(), "挂起工单-(2)");
+  EXPECT_EQ(ui->navigationTitle(), "挂起工单-(3)");  // the hung-up bill and the two changed
   EXPECT_EQ(list->tabList("hangup").size(), 6u);
   snapshot("bnet_list_hangup_tab");
   list->tabBar()->tapItem(list->tabBar()->items()[1].get());
@@ -262,6 +262,9 @@ TEST_F(BnetList, AcceptAndCloseOutFromTheRowsAreRecordedAndTheListStays) {
   auto done = actions();
   ASSERT_EQ(done.size(), 2u);
   EXPECT_EQ(done[0]["action"].string, "accept");
+  EXPECT_EQ(done[0]["params"]["LOGINNAME"].string, "zhangwei");
+  EXPECT_EQ(done[0]["params"]["DISPSN"].string, "BN20261201006-01");
+  EXPECT_EQ(done[1]["params"]["LOGINNAME"].string, "zhangwei");
   EXPECT_EQ(done[1]["action"].string, "close");
   EXPECT_EQ(done[1]["params"]["REMARK"].string, "光模块已更换，业务恢复");
   EXPECT_EQ(done[1]["stateAfter"].string, "CLOSED");
@@ -380,6 +383,81 @@ TEST_F(BnetList, ADetailButtonOpensTheBillAndASuccessComesBackToAFreshList) {
   auto bill = list->billAt(rowOf(*list, "BN20261201001"));
   EXPECT_EQ(bill->processFlag, "REVERT");
   snapshot("bnet_list_after_detail");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(BnetList, ANumberThePlatformRefusesLeavesNoCallRecord) {
+  ASSERT_TRUE(changeBills(R"({"module": "bnet", "upsert": [{"mainSn": "BN20261201007", "telNo": "0571-88006"}]})"));
+  auto list = open();
+  auto& app = phone::Application::shared();
+  size_t opened = app.openedURLs().size();
+  ui->tap(*buttonIn(*cellOf(*list, rowOf(*list, "BN20261201007")), BnetBillListVC::kCallTag));
+  ui->settle();
+  ASSERT_TRUE(ui->alert());
+  EXPECT_EQ(alertMessage(), "是否呼叫该用户（直接拨主叫号码，主叫号码不存在则拨联系号码） 注：本次呼叫会被录音！");
+  ui->pressAlertButton(1);
+  ui->settle();
+  ASSERT_TRUE(ui->alert());
+  EXPECT_EQ(alertMessage(), "电话号码无效，不能拨打！");
+  snapshot("bnet_list_number_refused");
+  dismissAlert();
+  ui->wait(1.0);  // a record would have reached the back office by now
+  EXPECT_EQ(app.openedURLs().size(), opened);
+  EXPECT_TRUE(lastService("iphone_insertOperateRecord").object.empty());
+  phone::HttpRequest req;
+  req.method = "GET";
+  req.url = server->url("/control/bills?module=bnet");
+  auto state = testsupport::Json::parse(phone::HttpConnection::sendSynchronous(req).value_or("{}"));
+  EXPECT_EQ(state["records"].size(), 0u);
+}
+
+TEST_F(BnetList, TheRowsOfferOnlyTheActionsWhoseCodesTheUserHolds) {
+  // lina holds the broadband list and its close-out, neither the accept nor the feedback.
+  ASSERT_TRUE(changeBills(R"({"module": "bnet", "upsert": [{"mainSn": "BN20261201008", "dispSn": "BN20261201008-01",
+      "clogCode": "CIR-0571-0008", "billState": "DEALING", "userId": "U1002", "customerName": "某小学",
+      "telNo": "13600008888", "firstrecepttime": "2026-12-18 15:00:00"}]})"));
+  auto outcome = std::make_shared<bnetsupport::SignInOutcome>();
+  auto bo = std::make_shared<kiv::LoginBO>();
+  bo->setDelegate(outcome);
+  bo->login("lina", "Ln#field2026", kiv::LoginBO::deviceIdentifier(), "");
+  bo.reset();
+  ASSERT_TRUE(phone::RunLoop::main().runUntil([&] { return outcome->successes + outcome->faults > 0; }, 30));
+  ASSERT_EQ(kiv::Global::user()->loginName, "lina");
+  auto list = open();
+  ASSERT_EQ(list->loadedCount(), 2);
+  auto* waiting = cellOf(*list, rowOf(*list, "BN20261201004"));
+  ASSERT_TRUE(waiting);
+  EXPECT_FALSE(buttonIn(*waiting, BnetBillListVC::kAcceptTag));
+  EXPECT_FALSE(buttonIn(*waiting, BnetBillListVC::kRemarkTag));
+  EXPECT_FALSE(buttonIn(*waiting, BnetBillListVC::kRevertTag));
+  auto* dealing = cellOf(*list, rowOf(*list, "BN20261201008"));
+  ASSERT_TRUE(dealing);
+  EXPECT_TRUE(buttonIn(*dealing, BnetBillListVC::kRevertTag));
+  EXPECT_FALSE(buttonIn(*dealing, BnetBillListVC::kRemarkTag));
+  EXPECT_FALSE(buttonIn(*dealing, BnetBillListVC::kAcceptTag));
+  toggle(*list, "BN20261201008");
+  snapshot("bnet_list_few_rights");
+  // What is offered works: the close-out is sent with lina's name.
+  ui->tap(*buttonIn(*cellOf(*list, rowOf(*list, "BN20261201008")), BnetBillListVC::kRevertTag));
+  ui->settle();
+  auto* bi = list->rowActions();
+  ASSERT_TRUE(bi);
+  auto* remark = dynamic_cast<phone::TextField*>(bi->field(kiv::BnetBI::kRevertRemark));
+  ASSERT_TRUE(remark);
+  ui->typeInto(*remark, "线路恢复");
+  ui->tap(*bi->confirmButton());
+  EXPECT_TRUE(waitFor([&] { return ui->alert() != nullptr; }));
+  EXPECT_EQ(alertMessage(), "操作成功");
+  dismissAlert();
+  auto done = actions();
+  ASSERT_EQ(done.size(), 1u);
+  EXPECT_EQ(done[0]["action"].string, "close");
+  EXPECT_EQ(done[0]["params"]["LOGINNAME"].string, "lina");
+  EXPECT_EQ(done[0]["params"]["DISPSN"].string, "BN20261201008-01");
+  EXPECT_EQ(done[0]["params"]["REMARK"].string, "线路恢复");
 }
 
 }  // namespace

@@ -112,6 +112,9 @@ TEST_F(CusfaultDetail, AHungUpBillOffersFeedbackOnly) {
   auto sent = actions("feedback");
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(sent[0]["params"]["controlInfo"].string, "反馈原因：联系不上用户;备注：用户出差");
+  EXPECT_EQ(sent[0]["params"]["operateSrc"].string, "13800000001");
+  EXPECT_EQ(sent[0]["params"]["operateWay"].string, "PDA");
+  EXPECT_EQ(sent[0]["params"]["loginName"].string, "zhangwei");
 }
 
 TEST_F(CusfaultDetail, DispatchOffersTheMembersOfTheDealingGroup) {
@@ -127,6 +130,27 @@ TEST_F(CusfaultDetail, DispatchOffersTheMembersOfTheDealingGroup) {
   EXPECT_EQ(form->paramsMap().at("taskId"), "CT20261201004");
   EXPECT_EQ(form->paramsMap().at("billType"), "2");
   snapshot("cusfault_detail_dispatch");
+
+  // Handed to 王强 with a remark: what the back office records.
+  form->manager()->tableView()->userSelectRow({0, 0});
+  ui->settle();
+  auto* options = ui->visible<phone::FormOptionsController>();
+  ASSERT_TRUE(options);
+  options->choose(1);
+  ui->settle();
+  form->remarkTextItem()->setValue(std::string("请王强上门"));
+  ui->tap(*form->rightButton());
+  ASSERT_TRUE(waitFor([&] { return ui->alert() != nullptr; }));
+  EXPECT_EQ(ui->alert()->message(), "转派成功！");
+  ui->wait(1.6);  // the form's own overlay goes first
+  auto sent = actions("dispatch");
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0]["params"]["nextOperator"].string, "U1003");
+  EXPECT_EQ(sent[0]["params"]["remark"].string, "请王强上门");
+  EXPECT_EQ(sent[0]["params"]["operateSrc"].string, "13800000001");
+  EXPECT_EQ(sent[0]["params"]["operateWay"].string, "PDA");
+  EXPECT_EQ(sent[0]["params"]["loginName"].string, "zhangwei");
+  EXPECT_EQ(sent[0]["params"]["taskSn"].string, "1");
 }
 
 TEST_F(CusfaultDetail, AClosedOutBillClosesTheDetail) {

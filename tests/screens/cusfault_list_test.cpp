@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "client/fault/CusfaultRevertVC.h"
+#include "client/workorder/DictionaryItemBI.h"
 #include "cusfault_support.h"
 #include "platform/ui/facilities/handler_alert.h"
 #include "platform/ui/image_view.h"
@@ -124,6 +125,7 @@ TEST_F(CusfaultList, AcceptThenCloseOutFromTheList) {
   EXPECT_EQ(accepted[0]["stateAfter"].string, "s_repair_revert");
   EXPECT_EQ(accepted[0]["params"]["operateSrc"].string, "13800000001");
   EXPECT_EQ(accepted[0]["params"]["loginName"].string, "zhangwei");
+  EXPECT_EQ(accepted[0]["params"]["operateWay"].string, "PDA");
 
   // The same button now fetches the causes (EPON-FTTH) and opens the form.
   ASSERT_TRUE(ui->tap(*accept));
@@ -244,6 +246,103 @@ TEST_F(CusfaultList, SearchingLeavesTheListAsItIs) {
   EXPECT_EQ(testsupport::Json::parse(server->requests())["requests"].size(), asked);
   EXPECT_EQ(list->loadedCount(), 4);
   snapshot("cusfault_list_search");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CusfaultList, TextsOfAReplyStayTextAndMakeNoButtons) {
+  // A hung-up bill whose fields read like the list's own button row: it offers
+  // feedback alone, and its texts show as they came.
+  ASSERT_TRUE(testsupport::postControl(*server, "/control/bills", R"({"module": "cusfault", "upsert": [
+      {"taskId": "CT20261201009", "taskSn": "9", "billSn": "KF-2026-1201-009", "dealCode": "ZD-571-1209",
+       "taskStatus": "s_repair_receive", "subTaskStatus": "hangup", "specialtyId": "SP_FTTH",
+       "line_type": "button接单button", "userType": "回单button反馈button", "dealObjectGroup": "ORG0101",
+       "dealObject": "U1001", "userLinkPhone": "13600009999", "billDeallineTime": "2030-12-31 18:00:00"}]})"));
+  showList();
+  int row = rowOf("CT20261201009");
+  ASSERT_GE(row, 0);
+  ASSERT_TRUE(actionButton(row, "反馈"));
+  std::vector<std::string> titles;
+  for (auto* v : ui->findAll([](phone::View& v) { return dynamic_cast<phone::Button*>(&v) != nullptr; },
+                             cell(row)->subTable()))
+    titles.push_back(static_cast<phone::Button*>(v)->currentTitle());
+  EXPECT_EQ(titles, (std::vector<std::string>{"反馈"}));
+  EXPECT_TRUE(ui->isShown("接入方式：button接单button"));
+  EXPECT_TRUE(ui->isShown("用户类型：回单button反馈button"));
+  snapshot("cusfault_list_reply_texts_as_text");
+}
+
+TEST_F(CusfaultList, AFailedCauseQueryShowsLoadFailedForOneAndAHalfSeconds) {
+  showList();
+  auto* revert = actionButton(rowOf("CT20261201002"), "回单");
+  ASSERT_TRUE(revert);
+  ASSERT_TRUE(server->control(R"({"code":"codeExtensionWSBO.findCauses_iphone","mode":"http_error","times":1})"));
+  ASSERT_TRUE(ui->tap(*revert));
+  auto& loop = phone::RunLoop::main();
+  auto failedShown = [&] {
+    return list->busyOverlay() && list->busyOverlay()->labelText() == kiv::Global::lang("loadFailed");
+  };
+  ASSERT_TRUE(loop.runUntil(failedShown, 20));
+  ui->wait(1.2);
+  ASSERT_TRUE(list->busyOverlay()) << "the failure went before it could be read";
+  EXPECT_EQ(list->busyOverlay()->labelText(), kiv::Global::lang("loadFailed"));
+  snapshot("cusfault_list_causes_failed");
+  ui->wait(0.8);
+  EXPECT_FALSE(list->busyOverlay());
+  EXPECT_FALSE(ui->alert());
+  EXPECT_EQ(ui->visibleController(), list.get());
+}
+
+TEST_F(CusfaultList, ARemarkOfUnicodeWhiteSpaceIsBlankAndATypedOneIsSentWithTheUsersKeys) {
+  showList();
+  int row = rowOf("CT20261201001");
+  for (std::string blank : {"\u3000\u3000", "\u00a0 \u00a0", "\u2028\t\u202f", "\u3000\n"}) {
+    ASSERT_TRUE(ui->tap(*actionButton(row, "反馈")));
+    ASSERT_TRUE(waitFor([&] { return dynamic_cast<kiv::FeedbackView*>(ui->alert()) != nullptr; }));
+    auto* dialog = dynamic_cast<kiv::FeedbackView*>(ui->alert());
+    ASSERT_TRUE(ui->typeInto(*dialog->remarkField(), blank));
+    EXPECT_EQ(dialog->remarkField()->text(), blank);
+    ui->pressAlertButton("确定");
+    ui->settle();
+    ASSERT_TRUE(ui->alert()) << blank;
+    EXPECT_EQ(ui->alert()->message(), "备注不能为空") << blank;
+    ui->pressAlertButton("确定");
+  }
+  EXPECT_EQ(actions("feedback").size(), 0u);
+
+  ASSERT_TRUE(ui->tap(*actionButton(row, "反馈")));
+  ui->settle();
+  auto* dialog = dynamic_cast<kiv::FeedbackView*>(ui->alert());
+  ASSERT_TRUE(dialog);
+  ASSERT_TRUE(ui->typeInto(*dialog->remarkField(), "\u3000下午到场"));
+  ui->pressAlertButton("确定");
+  ASSERT_TRUE(waitFor([&] { return ui->alert() != nullptr; }));
+  EXPECT_EQ(ui->alert()->message(), "反馈成功！");
+  ui->pressAlertButton("确定");
+  auto sent = actions("feedback");
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0]["billId"].string, "CT20261201001");
+  EXPECT_EQ(sent[0]["params"]["operateSrc"].string, "13800000001");
+  EXPECT_EQ(sent[0]["params"]["operateWay"].string, "PDA");
+  EXPECT_EQ(sent[0]["params"]["loginName"].string, "zhangwei");
+  EXPECT_EQ(sent[0]["params"]["dialPhone"].string, "");
+  EXPECT_EQ(sent[0]["params"]["controlCode"].string, "01");
+  EXPECT_EQ(sent[0]["params"]["controlInfo"].string, "反馈原因：联系不上用户;备注：\u3000下午到场");
+}
+
+TEST_F(CusfaultList, TheCallRelayNumberIsTheSettingAUserDefaultOverrides) {
+  showList();
+  auto& app = phone::Application::shared();
+  defaults().setString(kiv::DictionaryItemBI::kCallRelayKey, "95105");
+  size_t opened = app.openedURLs().size();
+  ui->tap(*cell(rowOf("CT20261201001"))->expandBtn());
+  ASSERT_TRUE(ui->alert());
+  ui->pressAlertButton("确定");
+  ASSERT_TRUE(waitFor([&] { return app.openedURLs().size() > opened; }));
+  EXPECT_EQ(app.openedURLs().back(), "tel://95105,,6,13900001111#");
+  EXPECT_EQ(actions("trace")[0]["params"]["controlInfo"].string, "(IPHONE)通过95105拨过电话13900001111");
 }
 
 }  // namespace

@@ -172,19 +172,36 @@ TEST_F(CusfaultRevert, InaccurateReasonsAndTheCancelledConfirmation) {
 }
 
 TEST_F(CusfaultRevert, TvVendorAndModels) {
-  openForm("CT20261201004", "Y");
+  openForm("CT20261201002", "Y");  // accepted: the back office takes the close-out
+  auto modelOptions = [&] {
+    form->manager()->tableView()->userSelectRow(*form->manager()->indexPathOf(*form->row("电视机型号")));
+    ui->settle();
+    auto* options = ui->visible<phone::FormOptionsController>();
+    std::vector<std::string> names = options ? options->options() : std::vector<std::string>{};
+    if (options) ui->tapBackButton();
+    ui->settle();
+    return names;
+  };
   choose("电视厂商", "华为");
   EXPECT_EQ(form->cusRevertVO().tvVendor, "HW");
   EXPECT_FALSE(form->row("电视机型号")->value());
-  // The models are kept by their vendor's value; none is kept under "HW".
-  form->manager()->tableView()->userSelectRow(*form->manager()->indexPathOf(*form->row("电视机型号")));
-  ui->settle();
-  auto* options = ui->visible<phone::FormOptionsController>();
-  ASSERT_TRUE(options);
-  EXPECT_TRUE(options->options().empty());
-  ui->tapBackButton();
-  ui->settle();
+  // The models are kept by their vendor's value.
+  EXPECT_EQ(modelOptions(), (std::vector<std::string>{"EC6108V9", "EC6110T"}));
+  choose("电视机型号", "EC6110T");
+  EXPECT_EQ(form->row("电视机型号")->value(), "EC6110T");
   snapshot("cusfault_revert_form_tv");
+  // Another vendor drops the model and offers its own.
+  choose("电视厂商", "中兴");
+  EXPECT_FALSE(form->row("电视机型号")->value());
+  EXPECT_EQ(modelOptions(), (std::vector<std::string>{"B860AV2.1"}));
+  choose("电视机型号", "B860AV2.1");
+  auto sent = submit();
+  EXPECT_EQ(sent["tvVendor"].string, "ZTE");
+  EXPECT_EQ(sent["tvModel"].string, "B860AV2.1");
+  auto closed = actions("close");
+  ASSERT_EQ(closed.size(), 1u);
+  EXPECT_EQ(closed[0]["params"]["tvModel"].string, "B860AV2.1");
+  EXPECT_EQ(closed[0]["params"]["operateWay"].string, "PDA");
 }
 
 TEST_F(CusfaultRevert, MaterialsAreChosenCountedAndSent) {

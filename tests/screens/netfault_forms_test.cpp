@@ -141,6 +141,7 @@ TEST_F(NetfaultForms, ACloseOutWithAnInaccurateDispatchReachesTheBackOfficeAndRe
   EXPECT_EQ(p["dispInaccurateReason"].string, "4");
   EXPECT_EQ(p["operateWay"].string, "PDA");
   EXPECT_EQ(p["loginName"].string, "zhangwei");
+  EXPECT_EQ(p["operateSrc"].string, "13800000001");
 }
 
 TEST_F(NetfaultForms, WhatTheCloseOutSendsForItsRows) {
@@ -271,6 +272,9 @@ TEST_F(NetfaultForms, FeedbackSentUnchangedSendsTheGeneralNoteAndLeavesAfterTheA
   EXPECT_EQ(done[0]["billId"].string, "NT20261219003");
   EXPECT_EQ(done[0]["params"]["feedbackContent"].string, "一般反馈");
   EXPECT_EQ(done[0]["params"]["operateWay"].string, "PDA");
+  EXPECT_EQ(done[0]["params"]["operateSrc"].string, "13800000001");
+  EXPECT_EQ(done[0]["params"]["loginName"].string, "zhangwei");
+  EXPECT_EQ(done[0]["params"]["taskSn"].string, "NFT-003");
   auto sent = requestsOf(kiv::NetFeedbackVC::kInterfaceCode)[0]["request"]["service"];
   EXPECT_EQ(sent.object.count("feedbackType"), 0u);
 }

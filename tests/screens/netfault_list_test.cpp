@@ -213,6 +213,8 @@ TEST_F(NetfaultList, AcceptThenCloseOutFromARowAndTheListReloads) {
   EXPECT_EQ(done[0]["action"].string, "accept");
   EXPECT_EQ(done[0]["params"]["taskSn"].string, "NFT-001");
   EXPECT_EQ(done[0]["params"]["operateWay"].string, "PDA");
+  EXPECT_EQ(done[0]["params"]["operateSrc"].string, "13800000001");
+  EXPECT_EQ(done[0]["params"]["loginName"].string, "zhangwei");
 
   // The renamed button closes the task out.
   ASSERT_TRUE(ui->tap(*accept));
@@ -354,6 +356,34 @@ TEST_F(NetfaultList, AUserWithoutTheRightsSeesFeedbackOnlyAndAnEmptyListIsSaid) 
     ASSERT_TRUE(cell);
     EXPECT_EQ(titles(rowButtons(*cell)), (std::vector<std::string>{"反馈"}));
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(NetfaultList, TextsOfAReplyStayTextAndMakeNoButtons) {
+  // A hung-up task whose fields read like the list's own button row.
+  upsertTasks(R"({"module": "netfault", "upsert": [
+      {"taskId": "NTB1", "taskSn": "B1", "billSn": "WL-B-1", "title": "告警", "taskStatus": "HANGUP",
+       "dealLoginName": "zhangwei", "complaintcause": "button接单button", "alarmStatus": "回单button",
+       "dealLineTime": "2030-12-31 10:00:00"}]})");
+  auto list = openList();
+  ASSERT_TRUE(list);
+  int row = -1;
+  for (int i = 0; i < list->loadedCount(); ++i)
+    if (list->billAt(i)->taskSn == "B1") row = i;
+  ASSERT_GE(row, 0);
+  auto* cell = openRow(*list, row);
+  ASSERT_TRUE(cell);
+  std::vector<std::string> all;
+  for (auto* v : ui->findAll([](phone::View& v) { return dynamic_cast<phone::Button*>(&v) != nullptr; },
+                             cell->subTable()))
+    all.push_back(static_cast<phone::Button*>(v)->currentTitle());
+  EXPECT_EQ(all, (std::vector<std::string>{"反馈"}));
+  EXPECT_TRUE(ui->isShown("故障类型：button接单button"));
+  EXPECT_TRUE(ui->isShown("告警状态：回单button"));
+  snapshot("netfault_list_reply_texts_as_text");
 }
 
 }  // namespace

@@ -95,6 +95,10 @@ TEST_F(OpeningList, AcceptingThenClosingOutFromTheRowChangesTheBillInTheBackOffi
   EXPECT_EQ(state["actions"][0]["billId"].string, "OP20261201003");
   EXPECT_EQ(state["actions"][0]["params"]["operateSrc"].string, "13800000001");
   EXPECT_EQ(state["actions"][0]["params"]["nativeNetId"].string, "0571");
+  EXPECT_EQ(state["actions"][0]["params"]["operateWay"].string, "PDA");
+  EXPECT_EQ(state["actions"][0]["params"]["loginName"].string, "zhangwei");
+  EXPECT_EQ(state["actions"][0]["params"]["taskSn"].string, "");
+  EXPECT_EQ(state["actions"][0]["params"]["remark"].string, "");
   EXPECT_EQ(list->recordAtRow(0)->taskStatus, "accept") << "the record stays as the back office sent it";
 
   // The same button now closes the bill out.
@@ -128,6 +132,10 @@ TEST_F(OpeningList, AcceptingThenClosingOutFromTheRowChangesTheBillInTheBackOffi
   EXPECT_EQ(state["actions"][1]["action"].string, "close");
   EXPECT_EQ(state["actions"][1]["params"]["remark"].string, "光猫已安装，业务已开通");
   EXPECT_EQ(state["actions"][1]["params"]["isNormalRevert"].string, "Y");
+  EXPECT_EQ(state["actions"][1]["params"]["operateSrc"].string, "13800000001");
+  EXPECT_EQ(state["actions"][1]["params"]["operateWay"].string, "PDA");
+  EXPECT_EQ(state["actions"][1]["params"]["loginName"].string, "zhangwei");
+  EXPECT_EQ(state["actions"][1]["params"]["taskSn"].string, "");
   EXPECT_EQ(lastSent(kiv::openbill::kRevertCode).size(), 20u);
   snapshot("opening_list_after_revert");
 }
@@ -184,6 +192,11 @@ TEST_F(OpeningList, FeedbackAsksForTheReasonsOnceAndNeedsARemark) {
   EXPECT_EQ(state["actions"][0]["params"]["feedbackCode"].string, "R02");
   EXPECT_EQ(state["actions"][0]["params"]["remark"].string, "反馈原因：用户不在家;备注：改约周六上午");
   EXPECT_EQ(state["actions"][0]["params"]["taskId"].string, "OPT004");
+  EXPECT_EQ(state["actions"][0]["params"]["operateSrc"].string, "13800000001");
+  EXPECT_EQ(state["actions"][0]["params"]["operateWay"].string, "PDA");
+  EXPECT_EQ(state["actions"][0]["params"]["loginName"].string, "zhangwei");
+  EXPECT_EQ(state["actions"][0]["params"]["taskSn"].string, "");
+  EXPECT_EQ(state["actions"][0]["params"]["serviceNo"].string, "");
 }
 
 TEST_F(OpeningList, ReasonsThatDoNotComeOpenNoDialogAndAreAskedForAgain) {
@@ -362,6 +375,27 @@ TEST_F(OpeningList, TheMenuEntryOpensTheListByItsName) {
   auto screen = kiv::createScreen(*entry->linkUri, kiv::ScreenInput(entry));
   ASSERT_TRUE(dynamic_cast<kiv::OpenBillListVC*>(screen.get()));
   EXPECT_STREQ(screen->className(), "OpenBillListVC");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(OpeningList, WithoutAUserDefaultTheCallGoesThroughTheConfiguredRelay) {
+  defaults().remove(kiv::DictionaryItemBI::kCallRelayKey);
+  showList();
+  auto& app = phone::Application::shared();
+  size_t opened = app.openedURLs().size();
+  ui->tap(*cellAt(0)->expandBtn());
+  ui->settle();
+  ASSERT_TRUE(ui->alert());
+  ui->pressAlertButton("确定");
+  ASSERT_TRUE(waitFor([&] { return app.openedURLs().size() > opened; }));
+  // The relay of resources/sys_parameter.xml, never an empty one.
+  EXPECT_EQ(app.openedURLs().back(), "tel://10000,,5,13500008888#");
+  auto state = openBills();
+  ASSERT_EQ(state["actions"].size(), 1u);
+  EXPECT_EQ(state["actions"][0]["params"]["dealInfo"].string, "通过10000拨过电话13500008888");
 }
 
 }  // namespace

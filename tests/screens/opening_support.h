@@ -15,6 +15,7 @@
 #include "client/opening/OpenBillListVC.h"
 #include "client/opening/OpenBillRequests.h"
 #include "client/opening/OpeningScreens.h"
+#include "client/workorder/DictionaryItemBI.h"
 #include "platform/foundation/credential_store.h"
 #include "support/json.h"
 #include "support/screen_fixture.h"
@@ -35,7 +36,7 @@ class OpeningScreenTest : public testsupport::BackOfficeScreenTest {
     testsupport::BackOfficeScreenTest::SetUp();
     phone::CredentialStore::resetShared(phone::CredentialStore::Backend::File);
     kiv::registerOpeningScreens();
-    defaults().setString(kiv::openbill::kCallRelayKey, kRelay);
+    defaults().setString(kiv::DictionaryItemBI::kCallRelayKey, kRelay);
     signIn();
   }
   void TearDown() override {

@@ -75,6 +75,10 @@ TEST_F(PhotoUpload, TwoPhotosAndARemarkReachTheServer) {
   auto screen = open();
   take(0);
   snapshot("workorder_upload_first_photo");
+  ASSERT_TRUE(ui->findButton("拍照"));
+  // The button shows the package's camera before its title.
+  ASSERT_TRUE(ui->findButton("拍照")->currentImage());
+  EXPECT_EQ(ui->findButton("拍照")->currentImage()->name(), "billmenu_camera");
   ui->tap(*ui->findButton("拍照"));
   ui->settle();
   take(1);

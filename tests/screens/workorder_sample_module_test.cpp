@@ -374,6 +374,11 @@ TEST_F(SampleModule, TheDetailOffersTheUsersRightsAndTransfersToTheRightPerson) 
   ASSERT_GE(actions.size(), 1u);
   EXPECT_EQ(actions[actions.size() - 1]["action"].string, "dispatch");
   EXPECT_EQ(actions[actions.size() - 1]["params"]["nextOperator"].string, "U1005");
+  EXPECT_EQ(actions[actions.size() - 1]["params"]["operateSrc"].string, "13800000001");
+  EXPECT_EQ(actions[actions.size() - 1]["params"]["operateWay"].string, "PDA");
+  EXPECT_EQ(actions[actions.size() - 1]["params"]["loginName"].string, "zhangwei");
+  EXPECT_EQ(actions[actions.size() - 1]["params"]["remark"].string, "请协助处理");
+  EXPECT_EQ(actions[actions.size() - 1]["params"]["taskSn"].string, "1");
   ui->pressAlertButton("确定");
   ui->settle();
   EXPECT_EQ(nav->topViewController(), detail);

@@ -1,7 +1,10 @@
 """Images of the broadband screens: the status pills and badges of a list row (33 x 16
 points), the call icons of the four processing states and the row's arrow (33 x 33), the
-tab image of the list's tab bar, the steps' sort mark, the date panel's button and the
-four category images of the monitoring screen (72 x 72)."""
+tab image of the list's tab bar, the steps' sort mark, the date panel's button, the
+four category images of the monitoring screen (72 x 72), the detail menu's entries that no
+other module draws ("menu_request", "menu_response", "menu_camera"; 40 x 40 points, a
+coloured disc with a white sign as the other detail menu entries) and the two home squares of
+the broadband menu ("icon_bnetbill", "icon_bnetmonitor"; 78 x 78 points)."""
 
 from mkskin import Image, WHITE, arc, circle, mix, polyline, ring, rounded_rect, segment
 
@@ -121,8 +124,80 @@ def sign_other(u):
     return [circle(u(.28), u(.5), u(.07)), circle(u(.5), u(.5), u(.07)), circle(u(.72), u(.5), u(.07))]
 
 
+def menu_disc(colour, sign):
+    # 40 x 40 points: a coloured disc with a white sign drawn in the unit square.
+    size = 80
+    img = Image(size, size)
+    img.shape(circle(40, 40, 34), colour)
+    for shape in sign(lambda v: v * size):
+        img.shape(shape, WHITE)
+    return img
+
+
+def sign_request(u):  # a question put: an arrow leaving a bubble
+    return [polyline([(u(.26), u(.3)), (u(.26), u(.62)), (u(.4), u(.62)), (u(.36), u(.74)), (u(.52), u(.62)),
+                      (u(.58), u(.62))], u(.06)),
+            segment(u(.26), u(.3), u(.5), u(.3), u(.06)),
+            segment(u(.48), u(.46), u(.76), u(.46), u(.07)),
+            polyline([(u(.66), u(.36)), (u(.77), u(.46)), (u(.66), u(.56))], u(.07))]
+
+
+def sign_response(u):  # an answer: a bubble with a returning arrow
+    return [polyline([(u(.74), u(.3)), (u(.74), u(.62)), (u(.6), u(.62)), (u(.64), u(.74)), (u(.48), u(.62)),
+                      (u(.42), u(.62))], u(.06)),
+            segment(u(.5), u(.3), u(.74), u(.3), u(.06)),
+            segment(u(.24), u(.46), u(.52), u(.46), u(.07)),
+            polyline([(u(.34), u(.36)), (u(.23), u(.46)), (u(.34), u(.56))], u(.07))]
+
+
+def camera(u, ground):
+    # a camera: body with the viewfinder's bump and a lens ring (cut out in the ground colour)
+    return [(rounded_rect(u(.22), u(.36), u(.78), u(.72), u(.06)), WHITE),
+            (rounded_rect(u(.38), u(.28), u(.58), u(.38), u(.03)), WHITE),
+            (circle(u(.5), u(.54), u(.13)), ground),
+            (circle(u(.5), u(.54), u(.07)), WHITE)]
+
+
+def menu_camera():
+    colour = (52, 152, 219, 255)
+    img = menu_disc(colour, lambda u: [])
+    for shape, paint in camera(lambda v: v * 80, colour):
+        img.shape(shape, paint)
+    return img
+
+
+def home_square(colour, sign):
+    # 78 x 78 points, as the other home squares: a rounded square, lighter above, a white sign.
+    size = 156
+    img = Image(size, size)
+    body = rounded_rect(6, 6, size - 6, size - 6, 25)
+    img.shape(body, colour)
+    img.shape(lambda x, y: max(body(x, y), y - size / 2.0), mix(colour, WHITE, 0.12))
+    for shape in sign(lambda v: v * size):
+        img.shape(shape, WHITE)
+    return img
+
+
+def sign_bnetbill(u):  # a network node: a ring with its four lines
+    return [ring(u(.5), u(.5), u(.26), u(.05)), segment(u(.5), u(.14), u(.5), u(.34), u(.07)),
+            segment(u(.5), u(.66), u(.5), u(.86), u(.07)), segment(u(.14), u(.5), u(.34), u(.5), u(.07)),
+            segment(u(.66), u(.5), u(.86), u(.5), u(.07)), circle(u(.5), u(.5), u(.09))]
+
+
+def sign_bnetmonitor(u):  # watching the bills: a screen with a pulse line
+    return [polyline([(u(.2), u(.24)), (u(.8), u(.24)), (u(.8), u(.66)), (u(.2), u(.66)), (u(.2), u(.24))], u(.05)),
+            polyline([(u(.26), u(.48)), (u(.38), u(.48)), (u(.45), u(.34)), (u(.54), u(.58)), (u(.6), u(.46)),
+                      (u(.74), u(.46))], u(.045)),
+            segment(u(.5), u(.66), u(.5), u(.76), u(.05)), segment(u(.36), u(.78), u(.64), u(.78), u(.05))]
+
+
 def images():
     return {
+        "menu_request@2x.png": menu_disc((39, 174, 96, 255), sign_request),
+        "menu_response@2x.png": menu_disc((22, 150, 150, 255), sign_response),
+        "menu_camera@2x.png": menu_camera(),
+        "icon_bnetbill@2x.png": home_square((41, 128, 185), sign_bnetbill),
+        "icon_bnetmonitor@2x.png": home_square((22, 140, 130), sign_bnetmonitor),
         "bill_daijie@2x.png": pill(ORANGE, sign_wait),
         "bill_return@2x.png": pill(GREEN, sign_tick),
         "bill_hangup@2x.png": pill(GREY, sign_pause),

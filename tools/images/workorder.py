@@ -106,8 +106,19 @@ def dots(w, h, colour):
     return img
 
 
+def billmenu_camera():
+    # The photo form's "拍照" button: a dark camera of 18 points before its title.
+    img = Image(36, 36)
+    ink = (60, 64, 72, 255)
+    img.shape(mkskin.rounded_rect(3, 10, 33, 30, 3), ink)
+    img.shape(mkskin.rounded_rect(12, 6, 24, 12, 2), ink)
+    img.shape(circle(18, 20, 7), (255, 255, 255, 255))
+    img.shape(circle(18, 20, 4), ink)
+    return img
+
+
 def images():
-    return {"disclosure@2x.png": disclosure(), "detail_disclosure@2x.png": detail_disclosure(),
+    return {"disclosure@2x.png": disclosure(), "billmenu_camera@2x.png": billmenu_camera(), "detail_disclosure@2x.png": detail_disclosure(),
             "menu_paopao@2x.png": menu_paopao(), "swipeBar_top_bg@2x.png": swipe_bar_top_bg(),
             "bill_deal_menu_bg@2x.png": bill_deal_menu_bg(),
             "common_bill_btn_bg@2x.png": bill_button(False),

@@ -98,22 +98,35 @@ class BillStore:
                                 and (not action or a["action"] == action)],
                     "records": copy.deepcopy(self.records)}
 
-    def change(self, request):
-        """{"module": M, "upsert": [bills]}: adds or replaces bills by their id field."""
+    def _checked(self, request):
         if not isinstance(request, dict) or set(request) - {"module", "upsert"}:
             raise BillError('a change is {"module": M, "upsert": [bills]}')
         module = request.get("module")
         upsert = request.get("upsert", [])
+        self._module(module)
+        id_field = self.modules[module]["idField"]
+        if not isinstance(upsert, list) or not all(
+                isinstance(b, dict) and isinstance(b.get(id_field), str) and b[id_field]
+                and all(isinstance(v, str) for v in b.values()) for b in upsert):
+            raise BillError("upsert is a list of bills of texts, each with its %s" % id_field)
+        return module, id_field, upsert
+
+    def change(self, request):
+        """{"module": M, "upsert": [bills]}: adds or replaces bills by their id field. Or
+        {"changes": [such changes]} (an "_about" text beside it is ignored): every change is
+        checked first, then all are applied in order, or none."""
         with self.lock:
-            bills = self._module(module)
-            id_field = self.modules[module]["idField"]
-            if not isinstance(upsert, list) or not all(
-                    isinstance(b, dict) and isinstance(b.get(id_field), str) and b[id_field]
-                    and all(isinstance(v, str) for v in b.values()) for b in upsert):
-                raise BillError("upsert is a list of bills of texts, each with its %s" % id_field)
-            for b in upsert:
-                bills[b[id_field]] = dict(bills.get(b[id_field], {}), **b)
-            return self.describe(module)
+            if isinstance(request, dict) and "changes" in request:
+                if set(request) - {"changes", "_about"} or not isinstance(request["changes"], list):
+                    raise BillError('a list of changes is {"changes": [changes]}')
+                checked = [self._checked(c) for c in request["changes"]]
+            else:
+                checked = [self._checked(request)]
+            for module, id_field, upsert in checked:
+                bills = self.bills[module]
+                for b in upsert:
+                    bills[b[id_field]] = dict(bills.get(b[id_field], {}), **b)
+            return self.describe(checked[0][0] if len(checked) == 1 else None)
 
 
 def store(ctx):
@@ -216,15 +229,30 @@ def operate_record(ctx, req):
     return {"status": LOOKUP_OK}
 
 
+# The pending types the broadband list's tabs show, by the tab's count key.
+PEND_COMM = "IDB_SVR_BUSNAVIGATE_COMM"
+PEND_HANGUP = "IDB_SVR_BUSNAVIGATE_HANGUP"
+
+
+def pend_type(bill):
+    """A broadband bill's pending type: the one it stores ("pendType"), else a hung-up bill's
+    "IDB_SVR_BUSNAVIGATE_HANGUP" and any other's "IDB_SVR_BUSNAVIGATE_COMM"."""
+    if bill.get("pendType"):
+        return bill["pendType"]
+    return PEND_HANGUP if bill.get("billState") == "HANGUP" else PEND_COMM
+
+
 def pending_counts(ctx, req):
-    """The broadband bills pending for a user ("USERID"), counted by their pending type."""
+    """The broadband bills still open ("billState" not "CLOSED") for a user ("USERID"), counted
+    by their pending type, in the order the types first occur."""
     bills = store(ctx)
     user = req.param("USERID")
     counts = {}
     with bills.lock:
         for bill in bills.bills["bnet"].values():
-            if user and bill.get("userId") == user and bill.get("pendType"):
-                counts[bill["pendType"]] = counts.get(bill["pendType"], 0) + 1
+            if user and bill.get("userId") == user and bill.get("billState") != "CLOSED":
+                kind = pend_type(bill)
+                counts[kind] = counts.get(kind, 0) + 1
     infos = [{"PendBillType": t, "PendBillNum": str(n)} for t, n in counts.items()]
     return {"status": LOOKUP_OK if user else LOOKUP_REFUSED,
             "PendBillNumList": {"PendBillNumInfo": infos}}

@@ -126,8 +126,9 @@ class LoginTest(AccountTest):
     def test_few_rights_user(self):
         menus = self.menus(self.login("lina"))
         shown = {m["menuCode"] for m in menus if m["isShow"] == "1"}
-        self.assertIn("IDM_PDA_IPHONE_ZUR40_USERBILL_FEEDBACK", shown)
-        self.assertFalse((RIGHTS - {"IDM_PDA_IPHONE_ZUR40_USERBILL_FEEDBACK"}) & shown)
+        # The customer-fault feedback and the broadband close-out, nothing else.
+        held = {"IDM_PDA_IPHONE_ZUR40_USERBILL_FEEDBACK", "IDM_PDA_IPHONE_BNETBILL_REVERT"}
+        self.assertEqual(held, RIGHTS & shown)
         hidden = [m for m in menus if m["isShow"] != "1"]
         self.assertEqual(["IDM_PDA_IPHONE_ZUR40_USERBILL_RECEIVE"],
                          [m["menuCode"] for m in hidden])

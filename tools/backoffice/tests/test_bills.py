@@ -30,7 +30,7 @@ class LookupTest(BillTest):
             ("iphone_getDictionaryItems", {"LoginName": "zhangwei", "DictionaryCode": "BNET_RESPONSE_TYPE"},
              "Results/ItemList/ItemInfo", "ItemCode", ["R1", "R2"]),
             ("iphone_bnetBill_countBill", {"USERID": "U1001"}, "PendBillNumList/PendBillNumInfo", "PendBillType",
-             ["DAICHULI", "CHULIZHONG", "GUAQI"]),
+             ["IDB_SVR_BUSNAVIGATE_COMM", "IDB_SVR_BUSNAVIGATE_HANGUP"]),
             ("iphone_tools_bnet_getCircuitInfo", {"MAINSN": "BN20261201001", "CIRCUITID": "CIR-0571-0001"},
              "RESINOF/Circuitinfo", "Circuit_Id", ["CIR-0571-0001"]),
         ]
@@ -107,15 +107,79 @@ class StoreTest(BillTest):
         self.assertEqual(("BN20261201001", "ONE_CALL", "IPHONE客户端记录"),
                          (records[0]["MAINSN"], records[0]["ACTIONTYPE"], records[0]["ProcDesc"]))
 
+    def pending_counts(self, user="U1001"):
+        counts = self.service("iphone_bnetBill_countBill", {"USERID": user})
+        return {i.findtext("PendBillType"): i.findtext("PendBillNum")
+                for i in counts.findall("PendBillNumList/PendBillNumInfo")}
+
+    def test_pending_counts_are_what_the_users_open_bills_hold(self):
+        # zhangwei's six open broadband bills: five ordinary ones and one hung up; the
+        # list answers the same six.
+        self.assertEqual({"IDB_SVR_BUSNAVIGATE_COMM": "5", "IDB_SVR_BUSNAVIGATE_HANGUP": "1"},
+                         self.pending_counts())
+        listed = self.service("interfaceBO.saTaskInfoList_iphone", {"loginName": "zhangwei", "PAGESIZE": "15",
+                                                                     "PAGE": "1", "orderCode": "firstrecepttime"})
+        self.assertEqual("6", listed.findtext("count"))
+        self.assertEqual({"IDB_SVR_BUSNAVIGATE_COMM": "1"}, self.pending_counts("U1002"))
+        self.assertEqual({}, self.pending_counts("U9"))
+        # A closed bill is no longer pending; a stored type is counted as stored.
+        self.assertEqual(200, self.control("POST", "/control/bills", {
+            "module": "bnet", "upsert": [{"mainSn": "BN20261201007", "billState": "CLOSED"},
+                                         {"mainSn": "BN20261201001", "pendType": "IDB_SVR_BUSNAVIGATE_BLOC"}]})[0])
+        self.assertEqual({"IDB_SVR_BUSNAVIGATE_BLOC": "1", "IDB_SVR_BUSNAVIGATE_COMM": "3",
+                          "IDB_SVR_BUSNAVIGATE_HANGUP": "1"}, self.pending_counts())
+
+    def test_the_tv_models_are_kept_under_their_vendors_value(self):
+        def items(code):
+            found = self.service("coInterfaceBO.dictionaryItem_iphone", {"dictionaryCode": code, "dictionaryItem": ""})
+            return [(i.findtext("itemName"), i.findtext("itemValue"))
+                    for i in found.findall("data_info/dictionaryItemList/dictionaryItem")]
+        vendors = {value for _, value in items("IDD_SA_OPEN_TV_VENDOR")}
+        models = items("IDD_SA_OPEN_TV_MODEL")
+        self.assertEqual(vendors, {value for _, value in models})
+        self.assertEqual(["EC6108V9", "EC6110T"], [name for name, value in models if value == "HW"])
+
+    def test_the_paged_fixture_gives_every_list_three_pages(self):
+        import json
+        import os
+        from kivbo import app
+        with open(os.path.join(app.DEFAULT_FIXTURES, "paged_bills.json"), encoding="utf-8") as f:
+            status, value = self.control("POST", "/control/bills", json.load(f))
+        self.assertEqual(200, status, value)
+        cases = [("interfaceBO.saTaskInfoList_iphone", {"loginName": "zhangwei", "scope": "all", "begin": "30",
+                                                        "length": "15"}, "data_info/saTask", "data_info/pager/count"),
+                 ("monBillDealService.queryDealTask_iphone", {"loginName": "zhangwei", "begin": "30", "length": "15"},
+                  "data_info/taskInfo", "data_info/pager/count"),
+                 ("interfaceBO.saTaskInfoList_iphone", {"loginName": "zhangwei", "PAGESIZE": "15", "PAGE": "3"},
+                  "data_info/saTask", "count"),
+                 ("iphone_openInterfaceBO.queryBillList", {"loginName": "zhangwei", "begin": "30", "length": "15"},
+                  "data_info/opBill", "data_info/pager/count")]
+        for code, values, rows, count in cases:
+            with self.subTest(code=code):
+                page = self.service(code, values)
+                total = int(page.findtext(count))
+                self.assertGreater(total, 30)
+                self.assertEqual(total - 30, len(page.findall(rows)))
+
+    def test_a_list_of_changes_is_applied_whole_or_not_at_all(self):
+        bad = {"changes": [{"module": "bnet", "upsert": [{"mainSn": "BN8", "userId": "U1001"}]},
+                           {"module": "nope", "upsert": []}]}
+        self.assertEqual(400, self.control("POST", "/control/bills", bad)[0])
+        self.assertNotIn("BN8", [b["mainSn"] for b in self.bills("?module=bnet")["bills"]["bnet"]])
+        good = {"_about": "two modules", "changes": [bad["changes"][0],
+                                                     {"module": "open", "upsert": [{"billId": "OP9", "userId": "U1001"}]}]}
+        self.assertEqual(200, self.control("POST", "/control/bills", good)[0])
+        state = self.bills()["bills"]
+        self.assertIn("BN8", [b["mainSn"] for b in state["bnet"]])
+        self.assertIn("OP9", [b["billId"] for b in state["open"]])
+
     def test_bills_can_be_changed_and_bad_changes_are_refused(self):
         status, value = self.control("POST", "/control/bills", {
             "module": "bnet", "upsert": [{"mainSn": "BN20261201002", "pendType": "DAICHULI"},
                                          {"mainSn": "BN9", "userId": "U1001", "pendType": "DAICHULI"}]})
         self.assertEqual(200, status, value)
-        counts = self.service("iphone_bnetBill_countBill", {"USERID": "U1001"})
-        got = {i.findtext("PendBillType"): i.findtext("PendBillNum")
-               for i in counts.findall("PendBillNumList/PendBillNumInfo")}
-        self.assertEqual({"DAICHULI": "3", "GUAQI": "1"}, got)
+        self.assertEqual({"IDB_SVR_BUSNAVIGATE_COMM": "4", "DAICHULI": "2", "IDB_SVR_BUSNAVIGATE_HANGUP": "1"},
+                         self.pending_counts())
         for bad in [{"module": "nope", "upsert": []}, {"module": "bnet", "upsert": [{"userId": "x"}]},
                     {"module": "bnet", "upsert": [{"mainSn": "B", "n": 1}]}, {"module": "bnet", "other": 1}]:
             with self.subTest(bad=bad):
