@@ -294,6 +294,8 @@ void CusfaultBillListVC::accept() {
   service->callService(actionValues(currentModel_->taskId), kAcceptCode);
 }
 
+void CusfaultBillListVC::serviceFailed() { removeMessageView(); }
+
 void CusfaultBillListVC::callback(bool success, const Value::Map&) {
   removeMessageView();
   switch (serviceType_) {
@@ -327,26 +329,14 @@ void CusfaultBillListVC::callback(bool success, const Value::Map&) {
 
 void CusfaultBillListVC::loadCodeExtension() {
   showMessageView(view(), Global::lang("loadingData"));
-  Value::Map values = causeQueryValues(*currentModel_);
-  phone::WeakRef<CusfaultBillListVC> self(this);
-  RequestReceiver::send(kCausesCode, values, [self](const SoapResult& reply) {
-    if (auto* s = self.get()) s->handlerCallbackCodeExtension(reply);
-  });
+  BillOutcome<CusfaultBillListVC> outcome;
+  outcome.endBusy = [](CusfaultBillListVC& list) { list.removeMessageView(); };
+  outcome.answered = [](CusfaultBillListVC& list, const std::string& reply) { list.handlerCallbackCodeExtension(reply); };
+  sendBillRequest(*this, kCausesCode, causeQueryValues(*currentModel_), std::move(outcome));
 }
 
-void CusfaultBillListVC::handlerCallbackCodeExtension(const SoapResult& reply) {
-  bool fault = faultOf(reply) != nullptr;
-  if (logTransportFailure(reply)) {
-    if (overlay_) overlay_->setLabelText(Global::lang("loadFailed"));
-    removeMessageView();
-    // After a fault the empty second delivery finds no causes.
-    if (fault) showSystemTip("没有查询到相应数据！");
-    return;
-  }
-  removeMessageView();
-  std::optional<std::string> text;
-  if (const std::string* t = replyText(reply)) text = *t;
-  auto parser = BaseParser::parse<CodeExtParser>(text);
+void CusfaultBillListVC::handlerCallbackCodeExtension(const std::string& reply) {
+  auto parser = BaseParser::parse<CodeExtParser>(reply);
   if (!parser || !parser->codeExtList || parser->codeExtList->empty()) {
     showSystemTip("没有查询到相应数据！");
     return;

@@ -57,6 +57,13 @@ void OpenReverView2::send() {
   service->callService(reverParams_, openbill::kRevertCode);
 }
 
+void OpenReverView2::serviceFailed() {
+  // The failure box is shown; the view closes under it as after a refusal.
+  sending_ = false;
+  removeMessageView();
+  close();
+}
+
 void OpenReverView2::callback(bool success, const Value::Map&) {
   sending_ = false;
   removeMessageView();
