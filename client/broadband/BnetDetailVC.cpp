@@ -88,7 +88,10 @@ void BnetDetailVC::send(Query which, const std::string& code, Value::Map data) {
   BillOutcome<BnetDetailVC> outcome;
   outcome.endBusy = [](BnetDetailVC& s) { s.removeOverlayAfter(1.5); };
   outcome.answered = [which](BnetDetailVC& s, const std::string& reply) { s.received(which, reply); };
-  if (which == Query::Bill) outcome.failed = [](BnetDetailVC& s) { s.notLoaded_ = !s.detailBill_; };
+  outcome.failed = [which](BnetDetailVC& s) {
+    if (which == Query::Bill) s.notLoaded_ = !s.detailBill_;
+    s.removeOverlayAfter(0);  // the box says it; no "loading" stays under it
+  };
   sendBillRequest(*this, code, std::move(data), std::move(outcome));
 }
 

@@ -96,7 +96,10 @@ void CusfaultDetailVC::loadDetail() {
     s.removeActivityViewLater();
   };
   outcome.answered = [](CusfaultDetailVC& s, const std::string& reply) { s.detailReply(reply); };
-  outcome.failed = [](CusfaultDetailVC& s) { s.notLoaded_ = !s.detailBill_; };
+  outcome.failed = [](CusfaultDetailVC& s) {
+    s.notLoaded_ = !s.detailBill_;
+    s.removeActivityView();  // the box says it; no "loading" stays under it
+  };
   sendBillRequest(*this, kDetailCode, std::move(values), std::move(outcome));
 }
 
@@ -382,6 +385,7 @@ void CusfaultDetailVC::revertBill() {
   BillOutcome<CusfaultDetailVC> outcome;
   outcome.endBusy = [](CusfaultDetailVC& s) { s.removeActivityViewLater(); };
   outcome.answered = [](CusfaultDetailVC& s, const std::string& reply) { s.causesReply(reply); };
+  outcome.failed = [](CusfaultDetailVC& s) { s.removeActivityView(); };
   sendBillRequest(*this, kCausesCode, std::move(values), std::move(outcome));
 }
 

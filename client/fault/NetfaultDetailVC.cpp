@@ -85,7 +85,10 @@ void NetfaultDetailVC::loadData() {
   BillOutcome<NetfaultDetailVC> outcome;
   outcome.endBusy = [](NetfaultDetailVC& s) { s.removeOverlayLater(kOverlayDelay); };
   outcome.answered = [](NetfaultDetailVC& s, const std::string& reply) { s.handlerCallback(reply); };
-  outcome.failed = [](NetfaultDetailVC& s) { s.notLoaded_ = !s.detailBill_; };
+  outcome.failed = [](NetfaultDetailVC& s) {
+    s.notLoaded_ = !s.detailBill_;
+    s.removeOverlayLater(0);  // the box says it; no "loading" stays under it
+  };
   sendBillRequest(*this, kDetailCode, std::move(values), std::move(outcome));
 }
 
@@ -165,6 +168,7 @@ void NetfaultDetailVC::revertBill() {
   BillOutcome<NetfaultDetailVC> outcome;
   outcome.endBusy = [](NetfaultDetailVC& s) { s.removeOverlayLater(kOverlayDelay); };
   outcome.answered = [](NetfaultDetailVC& s, const std::string& reply) { s.handlerCallbackCodeExtension(reply); };
+  outcome.failed = [](NetfaultDetailVC& s) { s.removeOverlayLater(0); };
   sendBillRequest(*this, NetfaultRevertVC::kCauseCode, std::move(values), std::move(outcome));
 }
 
