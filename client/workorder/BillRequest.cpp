@@ -63,8 +63,6 @@ void reportRequestFailure(const std::optional<std::string>& text) {
   UIMessageShow::showMsgWithTitle(Global::lang("systemTip"), text.value_or(Global::lang("loadFailed")));
 }
 
-void showLoadFailedMessage() { UIMessageShow::showMsgWithTitle(Global::lang("systemTip"), Global::lang("loadFailed")); }
-
 void showSystemTip(const std::string& message) { UIMessageShow::showMsgWithTitle("系统提示", message); }
 
 }  // namespace kiv

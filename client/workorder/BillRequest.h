@@ -92,8 +92,6 @@ void sendBillRequest(S& screen, const std::string& code, Value::Map data, BillOu
     if (outcome.answered) outcome.answered(*s, *reply);
   });
 }
-// The standard failure box: the texts of "systemTip" and "loadFailed".
-void showLoadFailedMessage();
 // "系统提示" with the message and the one button "确定".
 void showSystemTip(const std::string& message);
 
