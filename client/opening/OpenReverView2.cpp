@@ -58,10 +58,9 @@ void OpenReverView2::send() {
 }
 
 void OpenReverView2::serviceFailed() {
-  // The failure box is shown; the view closes under it as after a refusal.
+  // The failure box is shown; the view stays with what was typed, for another try.
   sending_ = false;
   removeMessageView();
-  close();
 }
 
 void OpenReverView2::callback(bool success, const Value::Map&) {

@@ -91,7 +91,7 @@ TEST_F(OpeningRevert, AnEmptyRemarkIsSentEmptyWithEveryKey) {
   EXPECT_EQ(openBills()["actions"][0]["action"].string, "close");
 }
 
-TEST_F(OpeningRevert, ARefusedOrFailedCloseOutSaysSoAndTheViewCloses) {
+TEST_F(OpeningRevert, ARefusedCloseOutClosesTheViewAndAFailedOneKeepsItForAnotherTry) {
   struct Case {
     const char* what;
     std::string taskId, rule;
@@ -116,6 +116,11 @@ TEST_F(OpeningRevert, ARefusedOrFailedCloseOutSaysSoAndTheViewCloses) {
     if (!c.rule.empty()) snapshot("opening_revert_failed_transfer");
     ui->pressAlertButton("确定");
     ui->settle();
+    if (!c.rule.empty()) {
+      EXPECT_EQ(shown(), form);
+      form->backView();
+      ui->settle();
+    }
     EXPECT_FALSE(shown());
     for (auto* box : phone::ModalBox::visibleBoxes()) box->pressButton(0);
     ui->settle();
