@@ -413,14 +413,14 @@ void BnetBI::removeOverlayAfter(double seconds) {
 }
 
 void BnetBI::handlerCallback(const SoapResult& reply) {
-  if (logTransportFailure(reply)) {
+  // A failure, also an answer without a reply document, is told in the overlay.
+  auto text = answeredReply(reply);
+  if (!text) {
     if (overlay_) overlay_->setLabelText(Global::lang("loadFailed"));
     removeOverlayAfter(1.5);
     return;
   }
-  const std::string* text = replyText(reply);
-  std::optional<std::string> cleaned;
-  if (text) cleaned = BaseParser::deleteThreeBlanks(*text);
+  std::optional<std::string> cleaned = BaseParser::deleteThreeBlanks(*text);
   auto parser = BaseParser::parse<BaseParser>(cleaned);
   if (parser && parser->returned(kStatusLookupOK)) {
     if (overlay_) overlay_->setLabelText(kDone);

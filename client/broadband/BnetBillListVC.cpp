@@ -108,14 +108,15 @@ void BnetBillListVC::loadDataWithPage(int page) {
 }
 
 void BnetBillListVC::handlerCallbackCount(const SoapResult& reply) {
-  if (logTransportFailure(reply)) {
+  // The counts share the page's overlay and its failure box; a failed count
+  // keeps the previous counts.
+  auto text = answeredReply(reply);
+  if (!text) {
     if (overlay_) overlay_->setLabelText(Global::lang("loadFailed"));
     phone::RunLoop::main().performAfter(1.5, [this] { removeMessageView(); }, this);
     return;
   }
-  if (const std::string* text = replyText(reply)) {
-    if (auto p = BaseParser::parse<BillCountParser>(*text)) billCountArray_ = p->DicArray;
-  }
+  if (auto p = BaseParser::parse<BillCountParser>(*text)) billCountArray_ = p->DicArray;
   phone::RunLoop::main().performAfter(1.5, [this] { removeMessageView(); }, this);
 }
 

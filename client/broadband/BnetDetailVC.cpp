@@ -87,10 +87,14 @@ void BnetDetailVC::send(Query which, const std::string& code, Value::Map data) {
   phone::RunLoop::main().cancelPerforms(this);
   if (overlay_) overlay_->hide(false);
   overlay_ = phone::ActivityOverlay::showBezel(view(), Global::lang("loadingData"), 180);
-  phone::WeakRef<BnetDetailVC> self(this);
-  RequestReceiver::send(code, data, [self, which](const SoapResult& reply) {
-    if (auto* s = self.get()) s->received(which, reply);
-  });
+  BillOutcome<BnetDetailVC> outcome;
+  outcome.endBusy = [](BnetDetailVC& s) { s.removeOverlayAfter(1.5); };
+  outcome.answered = [which](BnetDetailVC& s, const std::string& reply) { s.received(which, reply); };
+  outcome.failed = [which](BnetDetailVC& s) {
+    if (which == Query::Bill) s.notLoaded_ = !s.detailBill_;
+    s.removeOverlayAfter(0);  // the box says it; no "loading" stays under it
+  };
+  sendBillRequest(*this, code, std::move(data), std::move(outcome));
 }
 
 void BnetDetailVC::removeOverlayAfter(double seconds) {
@@ -100,23 +104,16 @@ void BnetDetailVC::removeOverlayAfter(double seconds) {
   }, this);
 }
 
-void BnetDetailVC::received(Query which, const SoapResult& reply) {
-  if (logTransportFailure(reply)) {
-    if (overlay_) overlay_->setLabelText(Global::lang("loadFailed"));
-    removeOverlayAfter(1.5);
-    return;
-  }
-  const std::string* text = replyText(reply);
-  std::optional<std::string> body;
-  if (text) body = *text;
+void BnetDetailVC::received(Query which, const std::string& reply) {
+  std::optional<std::string> body = reply;
   bool nothing = false;
   switch (which) {
     case Query::Bill: {
       auto p = BaseParser::parse<BnetDetailParser>(body);
-      // The empty delivery after a fault keeps what was shown.
       if (p && p->bnetDetailModel) detailBill_ = p->bnetDetailModel;
       initContentView(0);
       nothing = !detailBill_;
+      notLoaded_ = !detailBill_;
       break;
     }
     case Query::Steps: {
@@ -134,7 +131,6 @@ void BnetDetailVC::received(Query which, const SoapResult& reply) {
       break;
     }
   }
-  removeOverlayAfter(1.5);
   if (nothing) showSystemTip(kNothingFound);
 }
 
@@ -161,6 +157,8 @@ std::shared_ptr<phone::Label> BnetDetailVC::labelFor(SlidingTabsControl&, unsign
 }
 
 std::optional<std::vector<std::string>> BnetDetailVC::getMenuItemCodes() {
+  // A bill whose detail did not load offers no action.
+  if (notLoaded_) return std::nullopt;
   std::vector<std::string> codes;
   if (!listbBill_ || listbBill_->isHistory != std::optional<std::string>("N")) return codes;
   codes = {bnetcode::kFeedback, bnetcode::kRequest, bnetcode::kResponse, bnetcode::kChange, bnetcode::kCamera};

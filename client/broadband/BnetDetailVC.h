@@ -69,7 +69,7 @@ class BnetDetailVC : public BaseDetailVC,
  private:
   enum class Query { Bill, Steps, Circuits };
   void send(Query which, const std::string& code, Value::Map data);
-  void received(Query which, const SoapResult& reply);
+  void received(Query which, const std::string& reply);
   void removeOverlayAfter(double seconds);
   // Title and value of a row; nothing when the row shows no data yet.
   std::optional<std::pair<std::string, std::string>> rowText(int page, phone::IndexPath indexPath) const;
@@ -80,6 +80,8 @@ class BnetDetailVC : public BaseDetailVC,
   std::shared_ptr<BnetModel> listbBill_;
   std::vector<std::string> tabMenus_;
   std::shared_ptr<BnetDetailModel> detailBill_;
+  // The bill query ended without a bill record.
+  bool notLoaded_ = false;
   std::vector<std::shared_ptr<BnetStepDetailsModel>> stepDetailArray_;
   std::vector<std::shared_ptr<ToolsBnetQueryCircuitinfoModel>> resourceDetailArray_;
   std::shared_ptr<phone::TableView> tables_[3];

@@ -296,6 +296,8 @@ void CusfaultBillListVC::accept() {
   service->callService(actionValues(currentModel_->taskId), kAcceptCode);
 }
 
+void CusfaultBillListVC::serviceFailed() { removeMessageView(); }
+
 void CusfaultBillListVC::callback(bool success, const Value::Map&) {
   removeMessageView();
   switch (serviceType_) {
@@ -330,38 +332,31 @@ void CusfaultBillListVC::callback(bool success, const Value::Map&) {
 
 void CusfaultBillListVC::loadCodeExtension() {
   showMessageView(view(), Global::lang("loadingData"));
-  Value::Map values = causeQueryValues(*currentModel_);
-  phone::WeakRef<CusfaultBillListVC> self(this);
-  RequestReceiver::send(kCausesCode, values, [self](const SoapResult& reply) {
-    if (auto* s = self.get()) s->handlerCallbackCodeExtension(reply);
-  });
+  BillOutcome<CusfaultBillListVC> outcome;
+  outcome.endBusy = [](CusfaultBillListVC& list) { list.removeMessageView(); };
+  outcome.answered = [](CusfaultBillListVC& list, const std::string& reply) { list.handlerCallbackCodeExtension(reply); };
+  outcome.reportFailure = [](CusfaultBillListVC& list) { list.showCauseQueryFailure(); };
+  sendBillRequest(*this, kCausesCode, causeQueryValues(*currentModel_), std::move(outcome));
 }
 
-void CusfaultBillListVC::handlerCallbackCodeExtension(const SoapResult& reply) {
-  bool fault = faultOf(reply) != nullptr;
-  if (logTransportFailure(reply)) {
-    if (overlay_) {
-      // The failure stays up long enough to be read, as on the detail; a
-      // later overlay of the list is not taken down with it.
-      overlay_->setLabelText(Global::lang("loadFailed"));
-      phone::WeakRef<CusfaultBillListVC> self(this);
-      std::weak_ptr<phone::ActivityOverlay> shown = overlay_;
-      phone::RunLoop::main().performAfter(
-          kFailureShownSeconds,
-          [self, shown] {
-            auto* s = self.get();
-            if (s && s->overlay_ && s->overlay_ == shown.lock()) s->removeMessageView();
-          },
-          this);
-    }
-    // After a fault the empty second delivery finds no causes.
-    if (fault) showSystemTip("没有查询到相应数据！");
-    return;
-  }
-  removeMessageView();
-  std::optional<std::string> text;
-  if (const std::string* t = replyText(reply)) text = *t;
-  auto parser = BaseParser::parse<CodeExtParser>(text);
+void CusfaultBillListVC::showCauseQueryFailure() {
+  if (!overlay_) return;
+  // The failure stays up long enough to be read, as on the detail; a later
+  // overlay of the list is not taken down with it.
+  overlay_->setLabelText(Global::lang("loadFailed"));
+  phone::WeakRef<CusfaultBillListVC> self(this);
+  std::weak_ptr<phone::ActivityOverlay> shown = overlay_;
+  phone::RunLoop::main().performAfter(
+      kFailureShownSeconds,
+      [self, shown] {
+        auto* s = self.get();
+        if (s && s->overlay_ && s->overlay_ == shown.lock()) s->removeMessageView();
+      },
+      this);
+}
+
+void CusfaultBillListVC::handlerCallbackCodeExtension(const std::string& reply) {
+  auto parser = BaseParser::parse<CodeExtParser>(reply);
   if (!parser || !parser->codeExtList || parser->codeExtList->empty()) {
     showSystemTip("没有查询到相应数据！");
     return;

@@ -45,7 +45,10 @@ class CusfaultBillListVC : public BaseBillListVC, public CommonServiceTarget, pu
   // ----- answers -----
   void callback(bool success, const Value::Map& dataMap) override;
   void getDicArray(const std::optional<DictionaryItems>& items) override;
-  void handlerCallbackCodeExtension(const SoapResult& reply);
+  void serviceFailed() override;
+  void handlerCallbackCodeExtension(const std::string& reply);
+  // A failed cause query: "loadFailed" in the busy overlay for kFailureShownSeconds.
+  void showCauseQueryFailure();
   // The close-out form below reports success: nothing to do, the list
   // reloads when it appears again.
   void revertSuccess() {}

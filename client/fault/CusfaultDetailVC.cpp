@@ -48,7 +48,8 @@ void CusfaultDetailVC::viewDidLoad() {
 
 void CusfaultDetailVC::viewDidAppear(bool animated) {
   BaseDetailVC::viewDidAppear(animated);
-  removeActivityView();
+  // The detail query's overlay stays until its outcome.
+  if (!detailPending_) removeActivityView();
   if (successFlag_ == 1 && navigationController()) {
     // Popped after this event, so the screen outlives the call.
     phone::WeakRef<CusfaultDetailVC> self(this);
@@ -88,23 +89,22 @@ void CusfaultDetailVC::loadDetail() {
   showActivityView();
   Value::Map values;
   if (listbBill_ && listbBill_->taskId) values["taskId"] = Value(*listbBill_->taskId);
-  phone::WeakRef<CusfaultDetailVC> self(this);
-  RequestReceiver::send(kDetailCode, values, [self](const SoapResult& reply) {
-    if (auto* s = self.get()) s->detailReply(reply);
-  });
+  detailPending_ = true;
+  BillOutcome<CusfaultDetailVC> outcome;
+  outcome.endBusy = [](CusfaultDetailVC& s) {
+    s.detailPending_ = false;
+    s.removeActivityViewLater();
+  };
+  outcome.answered = [](CusfaultDetailVC& s, const std::string& reply) { s.detailReply(reply); };
+  outcome.failed = [](CusfaultDetailVC& s) {
+    s.notLoaded_ = !s.detailBill_;
+    s.removeActivityView();  // the box says it; no "loading" stays under it
+  };
+  sendBillRequest(*this, kDetailCode, std::move(values), std::move(outcome));
 }
 
-void CusfaultDetailVC::detailReply(const SoapResult& reply) {
-  bool fault = faultOf(reply) != nullptr;
-  if (logTransportFailure(reply)) {
-    if (overlay_) overlay_->setLabelText(Global::lang("loadFailed"));
-    removeActivityViewLater();
-    // A fault is followed by an empty delivery, which finds no detail.
-    if (fault) showSystemTip("没有查询到相应数据！");
-    return;
-  }
-  std::optional<std::string> text;
-  if (const std::string* t = replyText(reply)) text = *t;
+void CusfaultDetailVC::detailReply(const std::string& reply) {
+  std::optional<std::string> text = reply;
   auto parser = BaseParser::parse<CusfaultBillDetailParser>(text);
   if (parser) {
     actionListArray_ = parser->actionListArray.value_or(std::vector<std::shared_ptr<ActionVO>>{});
@@ -119,7 +119,7 @@ void CusfaultDetailVC::detailReply(const SoapResult& reply) {
     for (auto& table : tables_)
       if (table) table->reloadData();
   }
-  removeActivityViewLater();
+  notLoaded_ = !detailBill_;
   if (!detailBill_) showSystemTip("没有查询到相应数据！");
 }
 
@@ -157,6 +157,8 @@ void CusfaultDetailVC::initloadData(unsigned index) {
 }
 
 std::optional<std::vector<std::string>> CusfaultDetailVC::getMenuItemCodes() {
+  // A bill whose detail did not load offers no action.
+  if (notLoaded_) return std::nullopt;
   std::vector<std::string> codes = {kRightFeedback};
   if (listbBill_ && !isHungUp(*listbBill_)) {
     codes.push_back(kRightDispatch);
@@ -315,6 +317,8 @@ void CusfaultDetailVC::feedback(const std::optional<std::string>& code, const st
   service->callService(values, kFeedbackCode);
 }
 
+void CusfaultDetailVC::serviceFailed() { removeActivityView(); }
+
 void CusfaultDetailVC::callback(bool success, const Value::Map&) {
   removeActivityViewLater();
   if (serviceType_ == 1) {
@@ -378,21 +382,15 @@ void CusfaultDetailVC::callback4List(const std::optional<std::vector<Row>>& rows
 void CusfaultDetailVC::revertBill() {
   showActivityView();
   Value::Map values = listbBill_ ? causeQueryValues(*listbBill_) : Value::Map{};
-  phone::WeakRef<CusfaultDetailVC> self(this);
-  RequestReceiver::send(kCausesCode, values, [self](const SoapResult& reply) {
-    if (auto* s = self.get()) s->causesReply(reply);
-  });
+  BillOutcome<CusfaultDetailVC> outcome;
+  outcome.endBusy = [](CusfaultDetailVC& s) { s.removeActivityViewLater(); };
+  outcome.answered = [](CusfaultDetailVC& s, const std::string& reply) { s.causesReply(reply); };
+  outcome.failed = [](CusfaultDetailVC& s) { s.removeActivityView(); };
+  sendBillRequest(*this, kCausesCode, std::move(values), std::move(outcome));
 }
 
-void CusfaultDetailVC::causesReply(const SoapResult& reply) {
-  bool fault = faultOf(reply) != nullptr;
-  bool failed = logTransportFailure(reply);
-  if (failed && overlay_) overlay_->setLabelText(Global::lang("loadFailed"));
-  removeActivityViewLater();
-  if (failed && !fault) return;
-  std::optional<std::string> text;
-  if (const std::string* t = replyText(reply)) text = *t;
-  auto parser = BaseParser::parse<CodeExtParser>(text);
+void CusfaultDetailVC::causesReply(const std::string& reply) {
+  auto parser = BaseParser::parse<CodeExtParser>(reply);
   if (!parser || !parser->codeExtList || parser->codeExtList->empty()) {
     showSystemTip("没有查询到相应数据！");
     return;

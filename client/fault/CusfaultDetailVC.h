@@ -60,6 +60,7 @@ class CusfaultDetailVC : public BaseDetailVC,
   // ----- answers -----
   void callback(bool success, const Value::Map& dataMap) override;
   void getDicArray(const std::optional<DictionaryItems>& items) override;
+  void serviceFailed() override;
   void callback4List(const std::optional<std::vector<Row>>& rows,
                      const std::optional<std::string>& returnCode) override;
   void showDialog(const DictionaryItems& items);
@@ -78,8 +79,8 @@ class CusfaultDetailVC : public BaseDetailVC,
 
  private:
   void loadDetail();
-  void detailReply(const SoapResult& reply);
-  void causesReply(const SoapResult& reply);
+  void detailReply(const std::string& reply);
+  void causesReply(const std::string& reply);
   void removeActivityViewLater();
   void closeMenu();
   // The title and value of a row of a page's table.
@@ -94,6 +95,9 @@ class CusfaultDetailVC : public BaseDetailVC,
   int serviceType_ = 0;
   int dicType_ = 0;
   int successFlag_ = 0;
+  bool detailPending_ = false;
+  // The detail query ended without a detail record.
+  bool notLoaded_ = false;
   std::shared_ptr<FeedbackView> feedbackView_;
   std::shared_ptr<phone::ActivityOverlay> overlay_;
   std::shared_ptr<phone::TableView> tables_[3];

@@ -24,6 +24,8 @@ class DictionaryAnswer : public DictionaryItemTarget {
  public:
   DictionaryAnswer(std::function<void(const std::optional<DictionaryItems>&)> fn) : fn_(std::move(fn)) {}
   void getDicArray(const std::optional<DictionaryItems>& items) override { fn_(items); }
+  // The failure box is shown; the form goes on as with no items.
+  void serviceFailed() override { fn_(std::nullopt); }
 
  private:
   std::function<void(const std::optional<DictionaryItems>&)> fn_;
@@ -437,6 +439,8 @@ void CusfaultRevertVC::removeActivityView() {
   phone::RunLoop::main().cancelPerforms(this);
 }
 
+void CusfaultRevertVC::serviceFailed() { removeActivityView(); }
+
 void CusfaultRevertVC::callback(bool success, const Value::Map&) {
   phone::WeakRef<CusfaultRevertVC> self(this);
   phone::RunLoop::main().performAfter(
@@ -479,31 +483,25 @@ void CusfaultRevertVC::queryMatByOrgId(const std::optional<std::string>& serial,
   } else {
     values["userFlag"] = Value(kind == 2 ? "1" : "2");
   }
-  phone::WeakRef<CusfaultRevertVC> self(this);
   std::string kindText = std::to_string(kind);
-  RequestReceiver::send(code, values, [self, kindText](const SoapResult& reply) {
-    auto* s = self.get();
-    if (!s) return;
-    s->goMatListVC(s->callResult(reply), kindText);
-  });
+  BillOutcome<CusfaultRevertVC> outcome;
+  outcome.endBusy = [](CusfaultRevertVC& s) {
+    phone::WeakRef<CusfaultRevertVC> self(&s);
+    phone::RunLoop::main().performAfter(
+        1.5,
+        [self] {
+          if (auto* form = self.get()) form->removeActivityView();
+        },
+        &s);
+  };
+  outcome.answered = [kindText](CusfaultRevertVC& s, const std::string& reply) {
+    s.goMatListVC(s.callResult(reply), kindText);
+  };
+  sendBillRequest(*this, code, std::move(values), std::move(outcome));
 }
 
-std::optional<MaterialList> CusfaultRevertVC::callResult(const SoapResult& reply) {
-  phone::WeakRef<CusfaultRevertVC> self(this);
-  auto later = [self] {
-    if (auto* s = self.get()) s->removeActivityView();
-  };
-  if (logTransportFailure(reply)) {
-    if (overlay_) overlay_->setLabelText(Global::lang("loadFailed"));
-    phone::RunLoop::main().performAfter(1.5, later, this);
-    return std::nullopt;
-  }
-  std::optional<std::string> text;
-  if (const std::string* t = replyText(reply)) text = *t;
-  auto parser = BaseParser::parse<MatListParser>(text);
-  phone::RunLoop::main().performAfter(1.5, later, this);
-  if (!parser) return std::nullopt;
-  return parser->matListArray;
+std::optional<MaterialList> CusfaultRevertVC::callResult(const std::string& reply) {
+  return BaseParser::parse<MatListParser>(reply)->matListArray;
 }
 
 void CusfaultRevertVC::goMatListVC(const std::optional<MaterialList>& materials, const std::string& kind) {

@@ -56,6 +56,7 @@ class CusfaultRevertVC : public BaseRevertVC,
   int numberFor(SlidingTabsControl& strip, unsigned index) override { return 0; }
 
   void callback(bool success, const Value::Map& dataMap) override;
+  void serviceFailed() override;
   void getDicArray(const std::optional<DictionaryItems>& items) override;
 
   // ----- the submission -----
@@ -68,7 +69,7 @@ class CusfaultRevertVC : public BaseRevertVC,
   // ----- materials -----
   void queryMatByOrgId(const std::optional<std::string>& serial, int kind);
   // The materials of a reply, or nothing.
-  std::optional<MaterialList> callResult(const SoapResult& reply);
+  std::optional<MaterialList> callResult(const std::string& reply);
   void goMatListVC(const std::optional<MaterialList>& materials, const std::string& kind);
   // The material list screen hands back the chosen list of a kind ("1" to
   // "3"; any other text: 4).

@@ -60,6 +60,10 @@ void NetFeedbackVC::saveBtnPress() {
   service->callService(std::move(values), kInterfaceCode);
 }
 
+void NetFeedbackVC::serviceFailed() {
+  if (overlay_) overlay_->hide();
+}
+
 void NetFeedbackVC::callback(bool success, const Value::Map&) {
   std::weak_ptr<phone::ActivityOverlay> weak = overlay_;
   phone::RunLoop::main().performAfter(kOverlayDelay, [weak] {

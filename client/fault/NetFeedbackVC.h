@@ -26,6 +26,7 @@ class NetFeedbackVC : public ComFormVC, public phone::FormTableManagerDelegate {
   void getContentView(phone::View& page, int index) override;
   void saveBtnPress() override;
   void callback(bool success, const Value::Map& dataMap) override;
+  void serviceFailed() override;
 
   phone::FormOptionRow* typeRow() const { return typeRow_.get(); }
   phone::FormLongTextRow* remarkTextItem() const { return remarkTextItem_.get(); }

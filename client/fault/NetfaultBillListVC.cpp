@@ -272,6 +272,8 @@ void NetfaultBillListVC::doSomethink(phone::Button& sender) {
   }
 }
 
+void NetfaultBillListVC::serviceFailed() { removeMessageView(); }
+
 void NetfaultBillListVC::callback(bool success, const Value::Map&) {
   removeMessageView();
   if (serviceType_ != 2) return;
@@ -287,23 +289,14 @@ void NetfaultBillListVC::callback(bool success, const Value::Map&) {
 void NetfaultBillListVC::loadCodeExtension() {
   showMessageView(view(), Global::lang("loadingData"));
   Value::Map values = NetfaultRevertVC::causeQueryValues(currentModel_ ? *currentModel_ : NetfaultBillListModel());
-  std::weak_ptr<phone::ViewController> weak = phone::ViewController::weak_from_this();
-  RequestReceiver::send(NetfaultRevertVC::kCauseCode, values, [weak](const SoapResult& reply) {
-    auto shown = weak.lock();
-    if (auto* list = dynamic_cast<NetfaultBillListVC*>(shown.get())) list->handlerCallbackCodeExtension(reply);
-  });
+  BillOutcome<NetfaultBillListVC> outcome;
+  outcome.endBusy = [](NetfaultBillListVC& list) { list.removeMessageView(); };
+  outcome.answered = [](NetfaultBillListVC& list, const std::string& reply) { list.handlerCallbackCodeExtension(reply); };
+  sendBillRequest(*this, NetfaultRevertVC::kCauseCode, std::move(values), std::move(outcome));
 }
 
-void NetfaultBillListVC::handlerCallbackCodeExtension(const SoapResult& reply) {
-  if (logTransportFailure(reply)) {
-    if (overlay_) overlay_->setLabelText(Global::lang("loadFailed"));
-    removeMessageView();
-    return;
-  }
-  removeMessageView();
-  std::optional<std::string> text;
-  if (const auto* t = replyText(reply)) text = *t;
-  auto parser = BaseParser::parse<CodeExtParser>(text);
+void NetfaultBillListVC::handlerCallbackCodeExtension(const std::string& reply) {
+  auto parser = BaseParser::parse<CodeExtParser>(reply);
   if (!parser || !parser->codeExtList || parser->codeExtList->empty()) {
     UIMessageShow::showMsgWithTitle("系统提示", "未查到到修复原因，请联系综调管理员！");
     return;

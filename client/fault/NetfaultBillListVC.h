@@ -49,7 +49,8 @@ class NetfaultBillListVC : public BaseBillListVC, public CommonServiceTarget, pu
 
   // ----- its own -----
   void callback(bool success, const Value::Map& dataMap) override;
-  void handlerCallbackCodeExtension(const SoapResult& reply);
+  void serviceFailed() override;
+  void handlerCallbackCodeExtension(const std::string& reply);
   void doSomethink(phone::Button& sender);
   // The texts of the five sub-rows of a task.
   std::vector<std::string> subBillItemData(const NetfaultBillListModel& bill) const;

@@ -82,20 +82,18 @@ void NetfaultDetailVC::loadData() {
   showOverlay();
   Value::Map values = {{"loginName", Value(userText(&UserModel::loginName))},
                        {"taskSn", Value(listbBill_ ? listbBill_->taskSn.value_or("") : std::string())}};
-  phone::WeakRef<NetfaultDetailVC> me(this);
-  RequestReceiver::send(kDetailCode, values, [me](const SoapResult& reply) {
-    if (auto* s = me.get()) s->handlerCallback(reply);
-  });
+  BillOutcome<NetfaultDetailVC> outcome;
+  outcome.endBusy = [](NetfaultDetailVC& s) { s.removeOverlayLater(kOverlayDelay); };
+  outcome.answered = [](NetfaultDetailVC& s, const std::string& reply) { s.handlerCallback(reply); };
+  outcome.failed = [](NetfaultDetailVC& s) {
+    s.notLoaded_ = !s.detailBill_;
+    s.removeOverlayLater(0);  // the box says it; no "loading" stays under it
+  };
+  sendBillRequest(*this, kDetailCode, std::move(values), std::move(outcome));
 }
 
-void NetfaultDetailVC::handlerCallback(const SoapResult& reply) {
-  if (logTransportFailure(reply)) {
-    if (overlay_) overlay_->setLabelText(Global::lang("loadFailed"));
-    removeOverlayLater(kOverlayDelay);
-    return;
-  }
-  std::optional<std::string> text;
-  if (const auto* t = replyText(reply)) text = *t;
+void NetfaultDetailVC::handlerCallback(const std::string& reply) {
+  std::optional<std::string> text = reply;
   auto parser = BaseParser::parse<NetfaultBillDetailParser>(text);
   actionListArray_.clear();
   if (parser && parser->actionListArray) actionListArray_ = *parser->actionListArray;
@@ -105,11 +103,13 @@ void NetfaultDetailVC::handlerCallback(const SoapResult& reply) {
     initContentView(0);
     initMenu();
   }
-  removeOverlayLater(kOverlayDelay);
+  notLoaded_ = !detailBill_;
   if (!detailBill_) UIMessageShow::showMsgWithTitle("系统提示", "没有查询到相应数据！");
 }
 
 std::optional<std::vector<std::string>> NetfaultDetailVC::getMenuItemCodes() {
+  // A bill whose detail did not load offers no action.
+  if (notLoaded_) return std::nullopt;
   std::vector<std::string> codes = {kFeedbackRight};
   if (listbBill_ && listbBill_->taskStatus) {
     std::string status = upper(*listbBill_->taskStatus);
@@ -146,12 +146,16 @@ void NetfaultDetailVC::acceptBill() {
   closeMenu();
 }
 
+void NetfaultDetailVC::serviceFailed() { removeOverlayLater(0); }
+
 void NetfaultDetailVC::callback(bool success, const Value::Map&) {
   removeOverlayLater(kOverlayDelay);
   if (serviceType_ != 1) return;
   if (success) {
     UIMessageShow::showMsgWithTitle("系统提示", "已接单！");
     if (listbBill_) listbBill_->taskStatus = "REVERT";
+    // The bar offers what the bill's new state allows (the menu follows the record).
+    initMenu();
   } else {
     UIMessageShow::showMsgWithTitle("系统提示", "接单失败！");
   }
@@ -161,22 +165,15 @@ void NetfaultDetailVC::revertBill() {
   closeMenu();
   showOverlay();
   Value::Map values = NetfaultRevertVC::causeQueryValues(listbBill_ ? *listbBill_ : NetfaultBillListModel());
-  phone::WeakRef<NetfaultDetailVC> me(this);
-  RequestReceiver::send(NetfaultRevertVC::kCauseCode, values, [me](const SoapResult& reply) {
-    if (auto* s = me.get()) s->handlerCallbackCodeExtension(reply);
-  });
+  BillOutcome<NetfaultDetailVC> outcome;
+  outcome.endBusy = [](NetfaultDetailVC& s) { s.removeOverlayLater(kOverlayDelay); };
+  outcome.answered = [](NetfaultDetailVC& s, const std::string& reply) { s.handlerCallbackCodeExtension(reply); };
+  outcome.failed = [](NetfaultDetailVC& s) { s.removeOverlayLater(0); };
+  sendBillRequest(*this, NetfaultRevertVC::kCauseCode, std::move(values), std::move(outcome));
 }
 
-void NetfaultDetailVC::handlerCallbackCodeExtension(const SoapResult& reply) {
-  if (logTransportFailure(reply)) {
-    if (overlay_) overlay_->setLabelText(Global::lang("loadFailed"));
-    removeOverlayLater(kOverlayDelay);
-    return;
-  }
-  removeOverlayLater(kOverlayDelay);
-  std::optional<std::string> text;
-  if (const auto* t = replyText(reply)) text = *t;
-  auto parser = BaseParser::parse<CodeExtParser>(text);
+void NetfaultDetailVC::handlerCallbackCodeExtension(const std::string& reply) {
+  auto parser = BaseParser::parse<CodeExtParser>(reply);
   if (!parser || !parser->codeExtList || parser->codeExtList->empty()) {
     UIMessageShow::showMsgWithTitle("系统提示", "没有查询到相应数据！");
     return;

@@ -57,9 +57,10 @@ class NetfaultDetailVC : public BaseDetailVC,
 
   // ----- answers -----
   void loadData();
-  void handlerCallback(const SoapResult& reply);
+  void handlerCallback(const std::string& reply);
   void callback(bool success, const Value::Map& dataMap) override;
-  void handlerCallbackCodeExtension(const SoapResult& reply);
+  void serviceFailed() override;
+  void handlerCallbackCodeExtension(const std::string& reply);
   void revertSuccess() override { successFlag_ = 1; }
 
   // ----- the pages' tables -----
@@ -93,6 +94,8 @@ class NetfaultDetailVC : public BaseDetailVC,
 
   std::shared_ptr<NetfaultBillListModel> listbBill_;
   std::shared_ptr<NetfaultBillDetailModel> detailBill_;
+  // The detail query ended without a detail record.
+  bool notLoaded_ = false;
   std::optional<std::vector<std::string>> notNullProperties_;
   std::vector<std::shared_ptr<ActionVO>> actionListArray_;
   std::vector<std::string> tabMenus_;

@@ -189,6 +189,8 @@ void NetfaultRevertVC::removeOverlayLater(double seconds) {
   }, this);
 }
 
+void NetfaultRevertVC::serviceFailed() { removeOverlayLater(0); }
+
 void NetfaultRevertVC::callback(bool success, const Value::Map&) {
   removeOverlayLater(kOverlayDelay);
   if (!success) {

@@ -58,6 +58,7 @@ class NetfaultRevertVC : public BaseRevertVC, public CommonServiceTarget, public
                                                        int atIndex);
   void revertButtonPressed();
   void callback(bool success, const Value::Map& dataMap) override;
+  void serviceFailed() override;
 
   const std::shared_ptr<NetfaultBillListModel>& billModel() const { return billModel_; }
   const std::vector<std::shared_ptr<CodeExtModel>>& codeList() const { return codeList_; }

@@ -377,12 +377,12 @@ void OpenBillListVC::revert() {
   presentViewController(form, true);
 }
 
+void OpenBillListVC::serviceFailed() { removeMessageView(); }
+
 void OpenBillListVC::getDicArray(const std::optional<DictionaryItems>& items) {
   removeMessageView();
   if (!items || items->empty()) {
-    // The service has told of a failed transfer already; say why no dialog opens otherwise.
-    if (phone::ModalBox::visibleBoxes().empty())
-      showTip(items ? "没有可选的反馈原因！" : "反馈原因加载失败！");
+    showTip(items ? "没有可选的反馈原因！" : "反馈原因加载失败！");
     return;
   }
   feedbackDic_ = *items;

@@ -79,6 +79,7 @@ class OpenBillListVC : public BaseBillListVC, public CommonServiceTarget, public
   // ----- answers -----
   void getDicArray(const std::optional<DictionaryItems>& items) override;
   void callback(bool success, const Value::Map& dataMap) override;
+  void serviceFailed() override;
 
   // The icon of a kind of work ("openbill_list_add" for one not in the table).
   std::string imageForWorkType(const std::string& workType) const;

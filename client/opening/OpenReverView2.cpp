@@ -57,6 +57,12 @@ void OpenReverView2::send() {
   service->callService(reverParams_, openbill::kRevertCode);
 }
 
+void OpenReverView2::serviceFailed() {
+  // The failure box is shown; the view stays with what was typed, for another try.
+  sending_ = false;
+  removeMessageView();
+}
+
 void OpenReverView2::callback(bool success, const Value::Map&) {
   sending_ = false;
   removeMessageView();

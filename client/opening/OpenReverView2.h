@@ -39,6 +39,7 @@ class OpenReverView2 : public phone::ViewController, public phone::TextFieldDele
   void reverBill();
   // The answer of the request: the result, whose "确定" closes the view.
   void callback(bool success, const Value::Map& dataMap) override;
+  void serviceFailed() override;
   // The photo button: the photo area shows "sys_earth"; nothing is captured or sent.
   void takePhoto();
   // Closing without sending.

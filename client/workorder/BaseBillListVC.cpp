@@ -2,7 +2,7 @@
 
 #include "KivSDK/core/Global.h"
 #include "KivSDK/core/UIMessageShow.h"
-#include "KivSDK/core/WsCaller.h"
+#include "client/workorder/BillRequest.h"
 #include "KivSDK/log/LogUtil.h"
 #include "platform/foundation/run_loop.h"
 #include "platform/ui/animation.h"
@@ -13,19 +13,6 @@ namespace kiv {
 
 namespace {
 constexpr int kStripTag = 999, kButtonTag = 998, kSpinnerTag = 997, kArrowTag = 996;
-constexpr const char* kPageOperation = "handlerCallback:";
-
-// Carries one page query's deliveries to the list, without keeping the list
-// alive; the query number lets the list drop replies it no longer waits for.
-class PageRelay : public SoapTarget {
- public:
-  PageRelay(std::weak_ptr<phone::ViewController> list, uint64_t query) {
-    registerOperation(kPageOperation, [list = std::move(list), query](const SoapResult& reply) {
-      auto shown = list.lock();
-      if (auto* l = dynamic_cast<BaseBillListVC*>(shown.get())) l->handlerCallback(reply, query);
-    });
-  }
-};
 }  // namespace
 
 BaseBillListVC::BaseBillListVC() = default;
@@ -72,8 +59,12 @@ void BaseBillListVC::createRightBarItemView() {
 void BaseBillListVC::getListData(Value::Map params, const std::string& code) {
   uint64_t query = ++query_;
   pending_ = true;
-  auto relay = std::make_shared<PageRelay>(phone::ViewController::weak_from_this(), query);
-  WsCaller::service()->invokeServer(relay, kPageOperation, code, params);
+  BillOutcome<BaseBillListVC> outcome;
+  outcome.wanted = [query](BaseBillListVC& list) { return query == list.query_; };
+  outcome.endBusy = [](BaseBillListVC& list) { list.pageEnded(); };
+  outcome.answered = [](BaseBillListVC& list, const std::string& reply) { list.pageAnswered(reply); };
+  outcome.failed = [](BaseBillListVC& list) { list.pageFailed(); };
+  sendBillRequest(*this, code, std::move(params), std::move(outcome));
 }
 
 void BaseBillListVC::showMessageView(phone::View*, const std::string& message) {
@@ -113,26 +104,20 @@ void BaseBillListVC::restoreStrip() {
   if (auto* button = loadMoreStrip_->viewWithTag<phone::Button>(kButtonTag)) button->setTitle(Global::lang("loadMore"));
 }
 
-void BaseBillListVC::handlerCallback(const SoapResult& reply, uint64_t query) {
-  if (query != query_) return;  // replaced by a newer query
+void BaseBillListVC::pageEnded() {
   pending_ = false;
   phone::RunLoop::main().performAfter(0.1, [this] { removeMessageView(); }, this);
   restoreStrip();
-  if (auto error = errorOf(reply)) {
-    LogUtil::error(error->description(), "NSError");
-    UIMessageShow::showMsgWithTitle(Global::lang("systemTip"), Global::lang("loadFailed"));
-    currentPage_ = std::max(1, lastArrivedPage_);
-    return;
-  }
-  if (auto fault = faultOf(reply)) {
-    LogUtil::error(fault->description().value_or(""), "SoapFault");
-    UIMessageShow::showMsgWithTitle(Global::lang("systemTip"), Global::lang("loadFailed"));
-    currentPage_ = std::max(1, lastArrivedPage_);
-    return;
-  }
-  std::optional<std::string> text;
-  if (auto* t = replyText(reply)) text = *t;
-  auto records = reloadArrayFormXML(text);
+}
+
+void BaseBillListVC::pageFailed() {
+  // The rows, the total and the load-more row stay: the next tap asks for
+  // the page that failed again.
+  currentPage_ = std::max(1, lastArrivedPage_);
+}
+
+void BaseBillListVC::pageAnswered(const std::string& reply) {
+  auto records = reloadArrayFormXML(reply);
   if (records) {
     tableArray_.insert(tableArray_.end(), records->begin(), records->end());
     lastArrivedPage_ = currentPage_;

@@ -5,10 +5,14 @@
 // refresh segment in the navigation bar. The subclass builds the page query
 // (loadDataWithPage), reads a reply (reloadArrayFormXML) and fills the rows.
 //
-// Only the newest query is answered: a reply to a query that a refresh, a
-// search or a reappearance replaced is dropped, and so is a reply for a list
-// that has gone; a load-more tap while a page is pending does nothing; the
-// page counter stays at the last page that arrived when a page fails.
+// Each page query ends in one outcome: the page's reply, read by the
+// subclass, or a failure (a transport failure, or an answer without a reply
+// document) reported in one "loadFailed" box, which leaves the rows, the
+// total and the load-more row as they were and the page counter at the last
+// page that arrived, so the next tap asks for the failed page again. Only the
+// newest query is answered: a reply to a query that a refresh, a search or a
+// reappearance replaced is dropped, and so is a reply for a list that has
+// gone; a load-more tap while a page is pending does nothing.
 #pragma once
 
 #include <any>
@@ -57,8 +61,6 @@ class BaseBillListVC : public TierNestedTableViewController, public phone::Searc
   void removeMessageView();
   void loadMore(phone::Button& sender);
   void searchButtonPressed(phone::Button& sender);
-  // One delivery of a page query.
-  void handlerCallback(const SoapResult& reply, uint64_t query);
 
   int totalCount() const { return totalCount_; }
   void setTotalCount(int n) { totalCount_ = n; }
@@ -94,6 +96,10 @@ class BaseBillListVC : public TierNestedTableViewController, public phone::Searc
   void restoreStrip();
   void toggleRowCheck(TierGroupCell& item, phone::IndexPath indexPath);
   void slideToolbar();
+  // The outcome of a page query: the busy state ends, then an answer or a failure.
+  void pageEnded();
+  void pageAnswered(const std::string& reply);
+  void pageFailed();
 
   int totalCount_ = 0, currentPage_ = 1, lastArrivedPage_ = 0;
   bool pending_ = false, searchShown_ = false;

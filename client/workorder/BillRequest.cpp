@@ -1,6 +1,7 @@
 #include "client/workorder/BillRequest.h"
 
 #include "KivSDK/core/Global.h"
+#include "KivSDK/core/ResponseParser.h"
 #include "KivSDK/core/UIMessageShow.h"
 #include "KivSDK/core/WsCaller.h"
 #include "KivSDK/log/LogUtil.h"
@@ -41,7 +42,26 @@ bool logTransportFailure(const SoapResult& result) {
   return false;
 }
 
-void showLoadFailedMessage() { UIMessageShow::showMsgWithTitle(Global::lang("systemTip"), Global::lang("loadFailed")); }
+std::optional<std::string> answeredReply(const SoapResult& result) {
+  if (logTransportFailure(result)) return std::nullopt;
+  const std::string* text = replyText(result);
+  if (!text) {
+    LogUtil::error("the request ended without a reply", "NoReply");
+    return std::nullopt;
+  }
+  ResponseParser document;
+  document.initWithXml(*text);
+  if (!document.isAnsweredReply()) {
+    LogUtil::error(document.hasHeader() ? "the reply header carries a fault" : "the answer holds no reply document",
+                   "NoReply");
+    return std::nullopt;
+  }
+  return *text;
+}
+
+void reportRequestFailure(const std::optional<std::string>& text) {
+  UIMessageShow::showMsgWithTitle(Global::lang("systemTip"), text.value_or(Global::lang("loadFailed")));
+}
 
 void showSystemTip(const std::string& message) { UIMessageShow::showMsgWithTitle("系统提示", message); }
 

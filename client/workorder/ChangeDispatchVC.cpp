@@ -113,6 +113,11 @@ void ChangeDispatchVC::removeActivityView() {
   phone::RunLoop::main().cancelPerforms(this);
 }
 
+void ChangeDispatchVC::serviceFailed() {
+  sending_ = false;
+  removeActivityView();
+}
+
 void ChangeDispatchVC::callback(bool success, const Value::Map&) {
   sending_ = false;
   phone::RunLoop::main().performAfter(1.5, [this] { removeActivityView(); }, this);

@@ -37,6 +37,7 @@ class ChangeDispatchVC : public ComFormVC, public phone::FormTableManagerDelegat
 
   void saveBtnPress() override;
   void callback(bool success, const Value::Map& dataMap) override;
+  void serviceFailed() override;
   void removeActivityView();
 
   phone::FormTableManager* manager() const { return manager_.get(); }

@@ -6,11 +6,8 @@
 namespace kiv {
 
 namespace {
-// The reply text with its runs of three blanks deleted; nothing for nothing.
-std::optional<std::string> cleanedReply(const SoapResult& reply) {
-  if (const std::string* text = replyText(reply)) return BaseParser::deleteThreeBlanks(*text);
-  return std::nullopt;
-}
+// A delivery for a target that has gone: only logged.
+void logGone(const SoapResult& reply) { logTransportFailure(reply); }
 }  // namespace
 
 Value::Map CommonServiceTarget::toValueMap(const std::optional<DataMap>& dataMap) {
@@ -43,18 +40,15 @@ void CommonService::callService(Value::Map params, const std::string& ifaceCode)
 }
 
 void CommonService::handlerCallback(const SoapResult& reply) {
-  if (logTransportFailure(reply)) {
-    showLoadFailedMessage();
-    if (auto* target = className_.get()) target->callback(false, {});
-    return;
-  }
-  auto parser = BaseParser::parse<CommonParser>(cleanedReply(reply));
   auto* target = className_.get();
-  if (!target) return;
-  if (!parser) {
-    target->callback(false, {});
+  auto text = target ? answeredReply(reply) : std::nullopt;
+  if (!target) return logGone(reply);
+  if (!text) {
+    reportRequestFailure(std::nullopt);
+    target->serviceFailed();
     return;
   }
+  auto parser = BaseParser::parse<CommonParser>(BaseParser::deleteThreeBlanks(*text));
   target->callback(parser->isSuccess, CommonServiceTarget::toValueMap(parser->dataMap));
 }
 
@@ -66,13 +60,16 @@ void DictionaryItemService::callService(Value::Map params, const std::string& if
 }
 
 void DictionaryItemService::handlerCallback(const SoapResult& reply) {
-  if (logTransportFailure(reply)) {
-    showLoadFailedMessage();
-    if (auto* target = className_.get()) target->getDicArray(std::nullopt);
+  auto* target = className_.get();
+  auto text = target ? answeredReply(reply) : std::nullopt;
+  if (!target) return logGone(reply);
+  if (!text) {
+    reportRequestFailure(std::nullopt);
+    target->serviceFailed();
     return;
   }
-  auto parser = BaseParser::parse<DictionaryItemParse>(cleanedReply(reply));
-  if (auto* target = className_.get()) target->getDicArray(parser ? parser->dicArray : std::nullopt);
+  auto parser = BaseParser::parse<DictionaryItemParse>(BaseParser::deleteThreeBlanks(*text));
+  target->getDicArray(parser->dicArray);
 }
 
 // ---- ComListService
@@ -93,19 +90,17 @@ void ComListService::answer(const std::optional<std::vector<Row>>& rows, const s
 }
 
 void ComListService::handlerCallback(const SoapResult& reply) {
-  if (logTransportFailure(reply)) {
-    showLoadFailedMessage();
-    answer(std::nullopt, std::nullopt);
-    return;
-  }
-  auto text = cleanedReply(reply);
+  auto* target = classObject_.get();
+  auto text = target ? answeredReply(reply) : std::nullopt;
+  if (!target) return logGone(reply);
   if (!text) {
-    answer(std::nullopt, std::nullopt);
+    reportRequestFailure(std::nullopt);
+    target->serviceFailed();
     return;
   }
   ComListParser parser;
   parser.listNodeName = listNodeName_;
-  parser.initWithXml(*text);  // cleans the line breaks first
+  parser.initWithXml(BaseParser::deleteThreeBlanks(*text));  // cleans the line breaks first
   if (parser.returned(kStatusOK))
     answer(parser.dataList, std::nullopt);
   else

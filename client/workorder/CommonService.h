@@ -3,10 +3,13 @@
 // answered with its rows. Each object serves one call; its target (a screen)
 // is not owned, and an answer for a target that is gone is dropped.
 //
-// Transport failures are the service's own business: it logs them ("NSError"
-// or "SoapFault") and shows the standard failure box, and then the target
-// hears of the failure once, as a failed reply, so that a busy overlay always
-// goes. Reply texts lose every run of three blanks before they are read.
+// Every call ends in exactly one outcome for its target. A failure (a
+// transport error or fault, or an answer without a reply document) is the
+// service's own business: it logs it, shows the standard failure box and then
+// tells the target through serviceFailed(), so that its busy overlay goes; the
+// target's answer operation hears only replies the back office gave. Nothing
+// reaches a target that is gone. Reply texts lose every run of three blanks
+// before they are read.
 #pragma once
 
 #include <functional>
@@ -32,6 +35,8 @@ class CommonServiceTarget : public virtual phone::Trackable {
   // True only for the status "200 OK", with the children of the last
   // "data_info" as texts; false and an empty map otherwise.
   virtual void callback(bool success, const Value::Map& dataMap) = 0;
+  // The call failed and the failure box is shown; nothing more to say.
+  virtual void serviceFailed() {}
   // The parser's map as the hook takes it (empty for none).
   static Value::Map toValueMap(const std::optional<DataMap>& dataMap);
 };
@@ -40,6 +45,8 @@ class DictionaryItemTarget : public virtual phone::Trackable {
  public:
   // The items (possibly none) on "200 OK" with a "dictionaryItemList"; nothing otherwise.
   virtual void getDicArray(const std::optional<DictionaryItems>& items) = 0;
+  // The call failed and the failure box is shown; nothing more to say.
+  virtual void serviceFailed() {}
 };
 
 // A receiver of list rows. The operation is named by the caller (the service's
@@ -55,6 +62,8 @@ class ComListTarget : public virtual phone::Trackable {
   // status) otherwise.
   virtual void callback4List(const std::optional<std::vector<Row>>& rows,
                              const std::optional<std::string>& returnCode) {}
+  // The call failed and the failure box is shown; nothing more to say.
+  virtual void serviceFailed() {}
   bool respondsToListOperation(const std::string& name) const { return operations_.count(name) > 0; }
   // False when the receiver has no operation of that name.
   bool performListOperation(const std::string& name, const std::optional<std::vector<Row>>& rows,

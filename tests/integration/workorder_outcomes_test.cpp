@@ -1,7 +1,9 @@
 // Every bill request ends in exactly one outcome for its target, whatever the
 // transport does: each failure kind of the transport (found before sending,
 // from the connection, from the answer) and each kind of failed reply reaches
-// the one-shot services' targets and the lookups' delegates once.
+// the one-shot services' targets and the lookups' delegates once. For the
+// services an answer without a reply document, or with a fault in its header,
+// is a failure like the transport's: one box, and serviceFailed().
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -37,6 +39,7 @@ struct Probe : kiv::CommonServiceTarget,
     empty = nothingLoaded;
   }
   void callback(bool ok, const kiv::Value::Map&) override { answer(!ok); }
+  void serviceFailed() override { answer(true); }
   void getDicArray(const std::optional<kiv::DictionaryItems>& items) override { answer(!items); }
   void callback4List(const std::optional<std::vector<kiv::Row>>& rows, const std::optional<std::string>&) override {
     answer(!rows);
@@ -189,7 +192,7 @@ TEST_F(WorkorderOutcomeTest, EachFailureKindReachesTheTargetExactlyOnce) {
       size_t before = boxes();
       auto probe = run(client);
       EXPECT_EQ(probe->calls, 1);
-      if (kind.transport) {
+      if (kind.transport || client.isService) {
         EXPECT_TRUE(probe->failed);
         if (client.isService) {
           EXPECT_EQ(boxes() - before, 1u);

@@ -153,17 +153,23 @@ TEST(WorkorderReplyText, ListRowsFollowTheRowPathInsideTheLastDataInfo) {
 
 struct ActionTarget : kiv::CommonServiceTarget {
   std::vector<std::pair<bool, kiv::Value::Map>> calls;
+  int failures = 0;
   void callback(bool ok, const kiv::Value::Map& map) override { calls.emplace_back(ok, map); }
+  void serviceFailed() override { ++failures; }
 };
 
 struct DictionaryTarget : kiv::DictionaryItemTarget {
   std::vector<std::optional<kiv::DictionaryItems>> calls;
+  int failures = 0;
   void getDicArray(const std::optional<kiv::DictionaryItems>& items) override { calls.push_back(items); }
+  void serviceFailed() override { ++failures; }
 };
 
 struct ListTarget : kiv::ComListTarget {
   using Call = std::pair<std::optional<std::vector<kiv::Row>>, std::optional<std::string>>;
   std::vector<Call> calls, other;
+  int failures = 0;
+  void serviceFailed() override { ++failures; }
   ListTarget() {
     registerListOperation("membersLoaded:returnCode:",
                           [this](const auto& rows, const auto& code) { other.emplace_back(rows, code); });
@@ -209,9 +215,14 @@ TEST_F(WorkorderServiceTest, ActionOutcomesForEachDelivery) {
       {"blanks in the status", reply("<status>200   OK</status>"), false, false},
       {"failed status", reply("<status>500</status>"), false, false},
       {"no status", reply("<data_info/>"), false, false},
-      {"unreadable", std::string("<<<"), false, false},
-      {"empty text", std::string(), false, false},
-      {"nothing", SoapResult(), false, false},
+      // Failures: reported in one box, and the target hears serviceFailed() once.
+      {"unreadable", std::string("<<<"), false, true},
+      {"empty text", std::string(), false, true},
+      {"no reply document", std::string("<html><body>Sign in to the hotspot</body></html>"), false, true},
+      {"fault in the reply header",
+       std::string("<Root><Header><Fault><faultCode>9</faultCode></Fault></Header><Body><service/></Body></Root>"),
+       false, true},
+      {"nothing", SoapResult(), false, true},
       {"error", errorResult(), false, true},
       {"fault", faultResult(), false, true},
   };
@@ -221,9 +232,13 @@ TEST_F(WorkorderServiceTest, ActionOutcomesForEachDelivery) {
     service->setClassName(target);
     size_t before = boxes();
     service->handlerCallback(c.delivery);
-    ASSERT_EQ(target->calls.size(), 1u) << c.name;
-    EXPECT_EQ(target->calls[0].first, c.success) << c.name;
-    EXPECT_EQ(!target->calls[0].second.empty(), c.success) << c.name;
+    bool failure = c.box;
+    ASSERT_EQ(target->calls.size(), failure ? 0u : 1u) << c.name;
+    EXPECT_EQ(target->failures, failure ? 1 : 0) << c.name;
+    if (!failure) {
+      EXPECT_EQ(target->calls[0].first, c.success) << c.name;
+      EXPECT_EQ(!target->calls[0].second.empty(), c.success) << c.name;
+    }
     EXPECT_EQ(boxes() - before, c.box ? 1u : 0u) << c.name;
     if (c.box) {
       auto* alert = dynamic_cast<phone::AlertView*>(phone::ModalBox::topBox());
@@ -265,7 +280,7 @@ TEST_F(WorkorderServiceTest, DictionaryOutcomes) {
     auto service = std::make_shared<kiv::DictionaryItemService>();
     service->setClassName(target);
     service->handlerCallback(r);
-    EXPECT_EQ(target->calls.size(), 1u);
+    EXPECT_EQ(target->calls.size() + size_t(target->failures), 1u);
     return target->calls.empty() ? std::nullopt : target->calls[0];
   };
   auto items =
@@ -287,6 +302,7 @@ TEST_F(WorkorderServiceTest, ListOutcomesAndTheNamedOperation) {
     bool rows;
     std::optional<std::string> code;
     bool other;
+    bool failure = false;
   } cases[] = {
       {std::nullopt,
        reply("<status>200 OK</status><data_info><userVOs><userVO><userId>U1</userId></userVO></userVOs>"
@@ -295,8 +311,8 @@ TEST_F(WorkorderServiceTest, ListOutcomesAndTheNamedOperation) {
       {std::string(""), reply("<status>200 OK</status><data_info/>"), false, std::nullopt, false},
       {std::nullopt, reply("<status>   9</status>"), false, std::string("9"), false},
       {std::nullopt, reply("<data_info/>"), false, std::nullopt, false},
-      {std::nullopt, SoapResult(), false, std::nullopt, false},
-      {std::nullopt, errorResult(), false, std::nullopt, false},
+      {std::nullopt, SoapResult(), false, std::nullopt, false, true},
+      {std::nullopt, errorResult(), false, std::nullopt, false, true},
       {std::string("membersLoaded:returnCode:"), reply("<status>1</status>"), false, std::string("1"), true},
   };
   for (const auto& c : cases) {
@@ -306,6 +322,11 @@ TEST_F(WorkorderServiceTest, ListOutcomesAndTheNamedOperation) {
     service->setCallBackName(c.callBackName);
     service->setClassObject(target);
     service->handlerCallback(c.delivery);
+    EXPECT_EQ(target->failures, c.failure ? 1 : 0);
+    if (c.failure) {
+      EXPECT_TRUE(target->calls.empty() && target->other.empty());
+      continue;
+    }
     const auto& calls = c.other ? target->other : target->calls;
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ((c.other ? target->calls : target->other).size(), 0u);

@@ -109,11 +109,12 @@ TEST_F(BnetDetail, NothingFoundIsSaidAndAFailedQueryKeepsThePage) {
 
   server->control(R"({"code": "iphone_bnetBill_getBnetStepInfo", "mode": "fault", "times": 1})");
   ui->tap(*detail->tabs()->buttons()[1]);
-  EXPECT_TRUE(waitFor([&] {
-    auto* o = phone::ActivityOverlay::shownOver(detail->view());
-    return o && o->labelText() == kiv::Global::lang("loadFailed");
-  }));
+  // A failed query ends in one box; the overlay goes.
+  EXPECT_TRUE(waitFor([&] { return ui->alert() != nullptr; }));
+  EXPECT_EQ(alertMessage(), kiv::Global::lang("loadFailed"));
+  EXPECT_EQ(ui->alert()->title(), "系统提示");
   snapshot("bnet_detail_steps_failed");
+  dismissAlert();
   ui->wait(1.6);
   EXPECT_FALSE(phone::ActivityOverlay::shownOver(detail->view()));
   EXPECT_FALSE(ui->alert());

@@ -181,7 +181,7 @@ namespace {
 TEST_F(CusfaultDetail, FailedQueriesEndInAMessageAndNoOverlay) {
   auto* detail = openDetail("CT20261201002");
   ASSERT_TRUE(detail);
-  // The causes answered with a fault: the failure box, then no causes.
+  // The causes answered with a fault: one failure box, nothing more.
   ASSERT_TRUE(server->control(R"({"code":"codeExtensionWSBO.findCauses_iphone","mode":"fault","times":1})"));
   menuNames(*detail);
   choose(*detail, "回单");
@@ -192,17 +192,18 @@ TEST_F(CusfaultDetail, FailedQueriesEndInAMessageAndNoOverlay) {
     ui->pressAlertButton("确定");
     ui->settle();
   }
-  EXPECT_EQ(messages.back(), "没有查询到相应数据！");
+  EXPECT_EQ(messages, (std::vector<std::string>{"加载失败！"}));
   ui->wait(1.6);
   EXPECT_FALSE(detail->overlay());
   EXPECT_FALSE(ui->visible<kiv::CusfaultRevertVC>());
-  // A dealing group without members.
+  // The member query's answer carries a fault in its header: a failure, one box.
   ASSERT_TRUE(server->control(
       R"({"code":"coInterfaceBO.selectAllUserByOrgId_iphone","mode":"reply_fault","times":1})"));
   menuNames(*detail);
   choose(*detail, "转派");
   ASSERT_TRUE(waitFor([&] { return ui->alert() != nullptr; }));
-  EXPECT_EQ(ui->alert()->message(), "未能获取转派成员名单！");
+  EXPECT_EQ(ui->alert()->message(), "加载失败！");
+  EXPECT_EQ(phone::ModalBox::visibleBoxes().size(), 1u);
   EXPECT_FALSE(detail->overlay());
 }
 

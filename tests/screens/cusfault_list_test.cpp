@@ -201,8 +201,10 @@ TEST_F(CusfaultList, CallingACustomerRecordsATraceFirst) {
   ASSERT_TRUE(ui->alert());
   EXPECT_EQ(ui->alert()->message(), "是否呼叫该用户？");
   ui->pressAlertButton("确定");
+  // A trace answered with a fault in its header is a failure: one box, no call.
   ASSERT_TRUE(waitFor([&] { return ui->alert() != nullptr; }));
-  EXPECT_EQ(ui->alert()->message(), "留痕失败！");
+  EXPECT_EQ(ui->alert()->message(), "加载失败！");
+  EXPECT_EQ(phone::ModalBox::visibleBoxes().size(), 1u);
   EXPECT_EQ(app.openedURLs().size(), opened);
   ui->pressAlertButton("确定");
 
@@ -223,8 +225,10 @@ TEST_F(CusfaultList, APageWithoutBillsSaysSo) {
   list = std::make_shared<kiv::CusfaultBillListVC>();
   nav = std::make_shared<kiv::CommonNC>(list);
   ui->show(nav);
+  // A page that is no reply at all is a failure, not a list without bills.
   ASSERT_TRUE(waitFor([&] { return ui->alert() != nullptr; }));
-  EXPECT_EQ(ui->alert()->message(), "没有工单数据!");
+  EXPECT_EQ(ui->alert()->message(), "加载失败！");
+  EXPECT_EQ(phone::ModalBox::visibleBoxes().size(), 1u);
   EXPECT_EQ(list->baseTableView()->numberOfRows(0), 0);
   EXPECT_FALSE(list->busyOverlay());
   snapshot("cusfault_list_no_bills");

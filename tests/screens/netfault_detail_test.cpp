@@ -216,12 +216,19 @@ TEST_F(NetfaultDetail, AnUnknownTaskShowsEmptyPagesAndAFailedQueryBuildsNone) {
   server->control(R"({"code": "monBillDealService.queryTasksn_iphone", "mode": "http_error", "status": 500, "times": 1})");
   auto detail = kiv::BaseVC::initWithData<kiv::NetfaultDetailVC>(kiv::ScreenInput(row("NFT-001", "ACCEPT")));
   detail->pushViewControllerFromSuperVC(*probe, false);
-  ASSERT_TRUE(waitFor([&] { return detail->overlay()->labelText() == kiv::Global::lang("loadFailed"); }));
+  // One box says the query failed; the overlay goes and the menu offers nothing.
+  ASSERT_TRUE(waitFor([&] { return ui->alert() != nullptr; }));
+  EXPECT_EQ(alertMessage(), kiv::Global::lang("loadFailed"));
+  EXPECT_EQ(ui->alert()->title(), "系统提示");
+  EXPECT_EQ(phone::ModalBox::visibleBoxes().size(), 1u);
   snapshot("netfault_detail_load_failed");
+  ui->pressAlertButton("确定");
   ui->wait(1.6);
+  EXPECT_FALSE(ui->alert());
   EXPECT_FALSE(detail->overlay()->isShown());
   EXPECT_FALSE(detail->detailBill());
   EXPECT_FALSE(detail->tableView0());
+  EXPECT_FALSE(detail->getMenuItemCodes());
 }
 
 TEST_F(NetfaultDetail, ACloseOutWithoutCausesOpensNoForm) {

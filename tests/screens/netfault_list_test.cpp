@@ -272,7 +272,7 @@ TEST_F(NetfaultList, FeedbackDetailAndARefusedAccept) {
   EXPECT_FALSE(list->messageView() && list->messageView()->isShown());
   ui->pressAlertButton("确定");
 
-  // The cause query fails on the way: the overlay says so and goes; no form.
+  // The cause query fails on the way: one box says so, the overlay goes; no form.
   upsertTasks(R"({"module": "netfault", "upsert": [{"taskId": "NT20261219002", "taskStatus": "REVERT"}]})");
   auto* reverting = openRow(*list, 1);
   ASSERT_TRUE(reverting);
@@ -280,7 +280,10 @@ TEST_F(NetfaultList, FeedbackDetailAndARefusedAccept) {
   ASSERT_TRUE(ui->tap(*button(*reverting, "回单")));
   ASSERT_TRUE(waitFor([&] { return requestsOf(kiv::NetfaultRevertVC::kCauseCode).size() == 1 && !list->messageView(); }));
   EXPECT_EQ(ui->visibleController(), list.get());
-  EXPECT_FALSE(ui->alert());
+  ASSERT_TRUE(ui->alert());
+  EXPECT_EQ(alertMessage(), "加载失败！");
+  EXPECT_EQ(phone::ModalBox::visibleBoxes().size(), 1u);
+  ui->pressAlertButton("确定");
 
   // Its specialty has no causes: no form.
   upsertTasks(R"({"module": "netfault", "upsert": [{"taskId": "NT20261219004", "taskStatus": "ACCEPT"}]})");

@@ -254,11 +254,10 @@ TEST_F(OpeningList, TheCallIsTracedBeforeItIsDialled) {
   ui->tap(*cellAt(0)->expandBtn());
   ui->settle();
   ui->pressAlertButton("确定");
-  ASSERT_TRUE(waitFor([&] {
-    for (auto* box : phone::ModalBox::visibleBoxes())
-      if (auto* alert = dynamic_cast<phone::AlertView*>(box); alert && alert->message() == "留痕失败！") return true;
-    return false;
-  }));
+  // One box: the failure of the request, told once.
+  ASSERT_TRUE(waitFor([&] { return ui->alert() != nullptr; }));
+  EXPECT_EQ(ui->alert()->message(), kiv::Global::lang("loadFailed"));
+  EXPECT_EQ(phone::ModalBox::visibleBoxes().size(), 1u);
   EXPECT_EQ(app.openedURLs().size(), opened);
   EXPECT_FALSE(list->messageViewShown());
   snapshot("opening_call_trace_failed");
@@ -354,7 +353,9 @@ TEST_F(OpeningList, APageThatFailsKeepsTheRowsShown) {
   list->rightControl()->tapSegment(1);  // refresh
   ASSERT_TRUE(waitFor([&] { return ui->alert() != nullptr && !list->isPagePending(); }));
   EXPECT_EQ(ui->alert()->message(), kiv::Global::lang("loadFailed"));
-  EXPECT_TRUE(list->tempAllList().empty());
+  EXPECT_EQ(phone::ModalBox::visibleBoxes().size(), 1u);
+  // The refresh emptied the list; the failed page adds nothing.
+  EXPECT_EQ(list->loadedCount(), 0);
   EXPECT_EQ(list->totalCount(), 0);
   EXPECT_FALSE(list->messageViewShown());
   snapshot("opening_list_failed_page");

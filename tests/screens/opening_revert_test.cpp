@@ -91,15 +91,16 @@ TEST_F(OpeningRevert, AnEmptyRemarkIsSentEmptyWithEveryKey) {
   EXPECT_EQ(openBills()["actions"][0]["action"].string, "close");
 }
 
-TEST_F(OpeningRevert, ARefusedOrFailedCloseOutSaysSoAndTheViewCloses) {
+TEST_F(OpeningRevert, ARefusedCloseOutClosesTheViewAndAFailedOneKeepsItForAnotherTry) {
   struct Case {
     const char* what;
     std::string taskId, rule;
-    size_t boxes;  // the failure box of the transfer comes first
+    std::string message;  // the one box: a refusal, or the failure of the request
   } cases[] = {
-      {"a bill not accepted", "OPT001", "", 1},
-      {"a fault", "OPT002", R"({"code":"openInterfaceBO.revertBill_iphone","mode":"fault","times":1})", 2},
-      {"no connection", "OPT002", R"({"code":"openInterfaceBO.revertBill_iphone","mode":"close","times":1})", 2},
+      {"a bill not accepted", "OPT001", "", "回单失败"},
+      {"a fault", "OPT002", R"({"code":"openInterfaceBO.revertBill_iphone","mode":"fault","times":1})", "加载失败！"},
+      {"no connection", "OPT002", R"({"code":"openInterfaceBO.revertBill_iphone","mode":"close","times":1})",
+       "加载失败！"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -108,17 +109,18 @@ TEST_F(OpeningRevert, ARefusedOrFailedCloseOutSaysSoAndTheViewCloses) {
     ui->tapBarItem(*form->revertBtn());
     ui->settle();
     ui->pressAlertButton("确定");
-    auto failed = [&] {
-      for (auto* box : phone::ModalBox::visibleBoxes())
-        if (auto* a = dynamic_cast<phone::AlertView*>(box); a && a->message() == "回单失败") return true;
-      return false;
-    };
-    ASSERT_TRUE(waitFor(failed));
-    EXPECT_EQ(phone::ModalBox::visibleBoxes().size(), c.boxes);
+    ASSERT_TRUE(waitFor([&] { return ui->alert() != nullptr; }));
+    EXPECT_EQ(ui->alert()->message(), c.message);
+    EXPECT_EQ(phone::ModalBox::visibleBoxes().size(), 1u);
     EXPECT_FALSE(form->messageView());
-    if (c.boxes == 2) snapshot("opening_revert_failed_transfer");
+    if (!c.rule.empty()) snapshot("opening_revert_failed_transfer");
     ui->pressAlertButton("确定");
     ui->settle();
+    if (!c.rule.empty()) {
+      EXPECT_EQ(shown(), form);
+      form->backView();
+      ui->settle();
+    }
     EXPECT_FALSE(shown());
     for (auto* box : phone::ModalBox::visibleBoxes()) box->pressButton(0);
     ui->settle();

@@ -43,6 +43,8 @@ MAX_REQUEST_BYTES = 64 * 1024 * 1024
 KEPT_REQUESTS = 500
 CHUNK = 1024 * 1024
 NOT_XML = b"The service is out of order. Please try again later.\n"
+PORTAL_PAGE = ("<html><head><title>Wi-Fi</title></head><body><p>Please sign in to use the network.</p>"
+               "</body></html>\n").encode()
 NOT_ZLIB = protocol.base64.b64encode(b"this is not zlib data").decode("ascii")
 
 
@@ -276,6 +278,8 @@ class _Outcome:
             self.http.drop()
         elif mode == "nonxml":
             self.send(200, NOT_XML, mode, "text/plain;charset=utf-8")
+        elif mode == "html":
+            self.send(200, PORTAL_PAGE, mode, "text/html;charset=utf-8")
         elif mode == "empty":
             self.send(200, b"", mode)
         elif mode in ("fault", "fault_noprefix"):

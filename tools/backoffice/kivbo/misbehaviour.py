@@ -8,6 +8,7 @@ Modes:
   delay           wait "seconds", then answer normally
   close           close the connection without answering
   nonxml          HTTP 200 with a body that is not XML
+  html            HTTP 200 with a well-formed HTML page (a captive portal's sign-in page)
   empty           HTTP 200 with an empty body
   fault           HTTP 500, SOAP fault written soapenv:Fault
   fault_noprefix  HTTP 500, SOAP fault written Fault (envelope namespace by default declaration)
@@ -32,7 +33,7 @@ every mode that writes an envelope takes "prefix" and "pretty".
 
 import threading
 
-MODES = ("delay", "close", "nonxml", "empty", "fault", "fault_noprefix", "http_error", "huge",
+MODES = ("delay", "close", "nonxml", "html", "empty", "fault", "fault_noprefix", "http_error", "huge",
          "bomb", "bad_payload", "reply_fault", "pretty", "prefix", "auth")
 OPTIONS = {"code", "mode", "seconds", "times", "status", "body", "bytes", "faultstring",
            "detail", "faultcode", "faultCode", "faultDesc", "prefix", "pretty"}
