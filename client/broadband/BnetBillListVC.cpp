@@ -117,7 +117,16 @@ void BnetBillListVC::handlerCallbackCount(const SoapResult& reply) {
     return;
   }
   if (auto p = BaseParser::parse<BillCountParser>(*text)) billCountArray_ = p->DicArray;
+  // The counts may answer after the page: the title shows them either way.
+  showCountTitle();
   phone::RunLoop::main().performAfter(1.5, [this] { removeMessageView(); }, this);
+}
+
+void BnetBillListVC::showCountTitle() {
+  const Tab& tab = tabOf(model_);
+  auto count = billCountArray_.find(tab.countKey);
+  long long n = count == billCountArray_.end() ? 0 : bnet::signedLeadingNumber(count->second);
+  setTitle(Global::lang(tab.titleKey) + "-(" + std::to_string(n) + ")");
 }
 
 std::optional<std::vector<std::any>> BnetBillListVC::reloadArrayFormXML(const std::optional<std::string>& xml) {
@@ -127,14 +136,11 @@ std::optional<std::vector<std::any>> BnetBillListVC::reloadArrayFormXML(const st
   long long total = parser ? parser->totalCount : 0;
   setTotalCount(int(std::min<long long>(total, 1 << 30)));
   if (total == 0) UIMessageShow::showMsgWithTitle(Global::lang("systemTip"), "没有工单数据!");
-  const Tab& tab = tabOf(model_);
   if (model_ == "bloc") groupInfoArray_ = bills;
   else if (model_ == "hangup") hangupInfoArray_ = bills;
   else if (model_ == "datebill") currentdayInfoArray_ = bills;
   else normalInfoArray_ = bills;
-  auto count = billCountArray_.find(tab.countKey);
-  long long n = count == billCountArray_.end() ? 0 : bnet::signedLeadingNumber(count->second);
-  setTitle(Global::lang(tab.titleKey) + "-(" + std::to_string(n) + ")");
+  showCountTitle();
   phone::RunLoop::main().performAfter(1.5, [this] { removeMessageView(); }, this);
   return std::vector<std::any>(bills.begin(), bills.end());
 }

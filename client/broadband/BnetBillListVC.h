@@ -73,6 +73,8 @@ class BnetBillListVC : public BaseBillListVC,
 
   // The count reply.
   void handlerCallbackCount(const SoapResult& reply);
+  // "<tab title>-(<its pending count>)" from the counts that have arrived.
+  void showCountTitle();
 
   const std::string& model() const { return model_; }
   const std::string& orderCode() const { return orderCode_; }

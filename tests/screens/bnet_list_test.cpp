@@ -63,6 +63,8 @@ TEST_F(BnetList, ThePageQueryTheTitleAndTheRows) {
   EXPECT_EQ(list->loadedCount(), 6);
   EXPECT_EQ(list->totalCount(), 6);
   // The pending counts of the same bills: five ordinary ones and one hung up.
+  // They come with a request of their own, which may answer after the page.
+  waitFor([&] { return ui->navigationTitle() == "普通工单-(5)"; }, 10);
   EXPECT_EQ(ui->navigationTitle(), "普通工单-(5)");
   EXPECT_EQ(list->tabList("comm").size(), 6u);
   EXPECT_FALSE(phone::ActivityOverlay::shownOver(list->view()));
