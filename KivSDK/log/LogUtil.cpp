@@ -68,27 +68,25 @@ std::string LogUtil::getLogInfo(const std::string& level, const std::string& tit
 
 std::string LogUtil::escapeControls(const std::string& text) {
   static const char* hex = "0123456789abcdef";
-  auto clean = [](unsigned char c) { return c >= 0x20 && c != 0x7f && c != 0xc2; };
+  // Written as it is: tab, line feed and every byte from space up but DEL
+  // and 0xc2 (the lead byte of U+0080 to U+00BF, looked at below).
+  auto plain = [](unsigned char c) { return c == '\t' || c == '\n' || (c >= 0x20 && c != 0x7f && c != 0xc2); };
   size_t i = 0;
-  while (i < text.size() && (clean(static_cast<unsigned char>(text[i])) || text[i] == '\t' || text[i] == '\n')) ++i;
+  while (i < text.size() && plain(static_cast<unsigned char>(text[i]))) ++i;
   if (i == text.size()) return text;
   std::string out(text, 0, i);
   out.reserve(text.size() + 16);
   for (; i < text.size(); ++i) {
     unsigned char c = static_cast<unsigned char>(text[i]);
-    if (c == '\t' || c == '\n' || (c >= 0x20 && c != 0x7f && c != 0xc2)) {
+    unsigned char next = i + 1 < text.size() ? static_cast<unsigned char>(text[i + 1]) : 0;
+    if (plain(c) || (c == 0xc2 && !(next >= 0x80 && next <= 0x9f))) {
       out += static_cast<char>(c);
     } else if (c == 0xc2) {
       // U+0080 to U+009F: the C1 controls (CSI among them).
-      unsigned char next = i + 1 < text.size() ? static_cast<unsigned char>(text[i + 1]) : 0;
-      if (next >= 0x80 && next <= 0x9f) {
-        out += "\\u00";
-        out += hex[next >> 4];
-        out += hex[next & 15];
-        ++i;
-      } else {
-        out += static_cast<char>(c);
-      }
+      out += "\\u00";
+      out += hex[next >> 4];
+      out += hex[next & 15];
+      ++i;
     } else {
       out += "\\x";
       out += hex[c >> 4];
