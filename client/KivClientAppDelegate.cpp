@@ -11,6 +11,7 @@
 #include "client/workorder/WorkOrderClasses.h"
 #include "KivSDK/user/RootVC.h"
 #include "KivSDK/user/UserModel.h"
+#include "platform/foundation/credential_store.h"
 #include "platform/foundation/user_defaults.h"
 
 namespace kiv {
@@ -123,6 +124,8 @@ bool KivClientAppDelegate::didFinishLaunching(phone::Application& app, const pho
   launched_ = true;
   savedHandler_ = UncaughtExceptionHandler::getHandler();
   UncaughtExceptionHandler::setDefaultHandler();
+  // Where the passwords go without a Secret Service is said in the log.
+  phone::CredentialStore::setNoticeHandler([](const std::string& text) { LogUtil::warning(text, "CredentialStore"); });
   {
     ConfigInitialize config;
     config.initGlobalData(kInternalVersion);

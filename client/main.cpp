@@ -40,7 +40,8 @@ void usage() {
       "usage: kivclient [--data DIR] [--resources DIR] [--scale S] [--headless] [--screenshot PNG]\n"
       "                 [--open-url URL]\n"
       "  --data DIR       the data folder (default $KIV_HOME, else $XDG_DATA_HOME/kivclient)\n"
-      "  --resources DIR  the resources folder (default $KIV_RESOURCES, else the build's)\n"
+      "  --resources DIR  the resources folder (default $KIV_RESOURCES, else ../share/kivclient\n"
+      "                   beside the installed program, else the build's)\n"
       "  --scale S        window pixels per point (default 2; 1 or 1.5 for small desktops)\n"
       "  --headless       no window: writes the first screen that settles as a PNG and ends\n"
       "  --screenshot PNG headless, writing the first screen that settles to PNG\n"
@@ -98,8 +99,9 @@ int main(int argc, char** argv) {
           return 2;
         }
       }
-    } else if (arg == "--open-url" && hasValue) {
-      openURL = wipedCopy(argv[++i]);
+    } else if (arg == "--open-url") {
+      // The desktop entry's "--open-url %u" started from the menu: no URL.
+      if (hasValue) openURL = wipedCopy(argv[++i]);
     } else if (arg == "--headless") {
       headless = true;
     } else if (arg == "-h" || arg == "--help") {

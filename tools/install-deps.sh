@@ -21,6 +21,8 @@ PACKAGES=(
   libsndfile1-dev libglib2.0-dev libgeoclue-2-dev liblitehtml-dev
   # tests and benchmarks (the window's smoke test runs under Xvfb)
   libgtest-dev libgmock-dev googletest libbenchmark-dev xvfb xauth
+  # the Debian package (cpack -G DEB: dpkg-shlibdeps, and file to find the programs)
+  dpkg-dev file
 )
 
 missing=()

@@ -254,25 +254,26 @@ bool Photos::savePhoto(std::shared_ptr<phone::Image> image, const std::string& n
                         album](const phone::OperationQueue::Poster& post) {
     // The thumbnail first: the photo is listed once its own file exists, and
     // by then its thumbnail is there.
-    std::string error;
     auto thumb = imageScaleAndCropToMaxSize(*image, kThumbnailSize);
-    error = thumb ? writeJpeg(*thumb, thumbs, fileName) : "cannot make the thumbnail of " + fileName;
+    std::string error = thumb ? writeJpeg(*thumb, thumbs, fileName) : "cannot make the thumbnail of " + fileName;
     post([report, fileName, error] { report({fileName, error}); });
-    if (!error.empty()) return;
 
-    phone::Size s = image->size();
-    std::shared_ptr<phone::Image> stored = image;
-    if (std::max(s.width, s.height) > bound) stored = imageScaleAspectToMaxSize(*image, bound);
-    error = stored ? writeJpeg(*stored, photos, fileName) : "cannot reduce " + fileName;
-    if (!error.empty()) {
-      // No photo without its thumbnail, and no thumbnail without its photo.
-      std::string cleanup = deleteFile(thumbs / fileName);
-      if (!cleanup.empty()) error += "; " + cleanup;
+    // No photo without its thumbnail, and no thumbnail without its photo.
+    if (error.empty()) {
+      phone::Size s = image->size();
+      std::shared_ptr<phone::Image> stored = image;
+      if (std::max(s.width, s.height) > bound) stored = imageScaleAspectToMaxSize(*image, bound);
+      error = stored ? writeJpeg(*stored, photos, fileName) : "cannot reduce " + fileName;
+      if (!error.empty()) {
+        std::string cleanup = deleteFile(thumbs / fileName);
+        if (!cleanup.empty()) error += "; " + cleanup;
+      }
+      post([report, fileName, error] { report({fileName, error}); });
     }
-    post([report, fileName, error] { report({fileName, error}); });
 
-    // The image as received, not reduced. Its outcome is only logged.
-    if (error.empty() && album) {
+    // The image as received, not reduced; also when the store could not keep
+    // it, so that the picture taken is not lost. Its outcome is only logged.
+    if (album) {
       std::string albumError = album(image);
       if (!albumError.empty())
         post([fileName, albumError] { LogUtil::error("cannot add " + fileName + " to the album: " + albumError, kLogTitle); });

@@ -7,7 +7,8 @@
 // Files are written to a temporary file in the same folder and renamed, so a
 // half-written picture is never listed. A write or a deletion that fails is
 // logged and reported to the delegate as a failure (didFailSave), never as a
-// finished save. The list is ordered by the numbers in the names
+// finished save; a camera photo goes to the saved-photos album all the same.
+// The list is ordered by the numbers in the names
 // ("picture-99999.jpg" before "picture-100000.jpg"); a photo whose deletion is
 // still queued is not listed.
 //

@@ -41,6 +41,7 @@ void LogUtil::error(const std::string& message, const std::string& title, const 
 }
 void LogUtil::error(const std::string& message, const std::string& title) { write("ERROR", 1, message, title, "0"); }
 void LogUtil::error(const std::string& message) { write("ERROR", 1, message, "error", "0"); }
+void LogUtil::warning(const std::string& message, const std::string& title) { write("WARN", 1, message, title, "0"); }
 void LogUtil::debug(const std::string& message, const std::string& title) { write("DEBUG", 2, message, title, "0"); }
 void LogUtil::debug(const std::string& message) { write("DEBUG", 2, message, "debug", "0"); }
 void LogUtil::info(const std::string& message, const std::string& title) { write("INFO", 3, message, title, "0"); }
@@ -65,7 +66,38 @@ std::string LogUtil::getLogInfo(const std::string& level, const std::string& tit
   return s;
 }
 
-void LogUtil::wirteLog(const std::string& entry) {
+std::string LogUtil::escapeControls(const std::string& text) {
+  static const char* hex = "0123456789abcdef";
+  // Written as it is: tab, line feed and every byte from space up but DEL
+  // and 0xc2 (the lead byte of U+0080 to U+00BF, looked at below).
+  auto plain = [](unsigned char c) { return c == '\t' || c == '\n' || (c >= 0x20 && c != 0x7f && c != 0xc2); };
+  size_t i = 0;
+  while (i < text.size() && plain(static_cast<unsigned char>(text[i]))) ++i;
+  if (i == text.size()) return text;
+  std::string out(text, 0, i);
+  out.reserve(text.size() + 16);
+  for (; i < text.size(); ++i) {
+    unsigned char c = static_cast<unsigned char>(text[i]);
+    unsigned char next = i + 1 < text.size() ? static_cast<unsigned char>(text[i + 1]) : 0;
+    if (plain(c) || (c == 0xc2 && !(next >= 0x80 && next <= 0x9f))) {
+      out += static_cast<char>(c);
+    } else if (c == 0xc2) {
+      // U+0080 to U+009F: the C1 controls (CSI among them).
+      out += "\\u00";
+      out += hex[next >> 4];
+      out += hex[next & 15];
+      ++i;
+    } else {
+      out += "\\x";
+      out += hex[c >> 4];
+      out += hex[c & 15];
+    }
+  }
+  return out;
+}
+
+void LogUtil::wirteLog(const std::string& raw) {
+  const std::string entry = escapeControls(raw);
   // The log switch off: the entry reaches the console only, no file is made.
   if (!Global::isWriteLog()) {
     if (consoleEcho()) {

@@ -12,10 +12,12 @@ namespace kiv {
 
 class LogUtil {
  public:
-  // Written when Global::debugLevel() is at least 1 (error), 2 (debug), 3 (info).
+  // Written when Global::debugLevel() is at least 1 (error and warning), 2
+  // (debug), 3 (info).
   static void error(const std::string& message, const std::string& title, const std::string& isException);
   static void error(const std::string& message, const std::string& title);
   static void error(const std::string& message);
+  static void warning(const std::string& message, const std::string& title);
   static void debug(const std::string& message, const std::string& title);
   static void debug(const std::string& message);
   static void info(const std::string& message, const std::string& title);
@@ -26,6 +28,9 @@ class LogUtil {
                                 const std::string& isException);
   // Appends one entry to the current day's file (chosen at the run's first entry);
   // with the log switch off (Global::isWriteLog()) it goes to the console only.
+  // Control characters but tab and line feed are written escaped ("\x1b"), so
+  // that no text logged (a reply as it came) can drive the terminal that
+  // later shows the file or the console.
   static void wirteLog(const std::string& entry);
   // Documents/logs, created (readable by the user alone) when missing.
   static std::string getLogPath();
@@ -35,6 +40,10 @@ class LogUtil {
   // Deletes the log files older than that many days.
   static void removeOutTimeLogFile(int days);
   static std::string exceptionToString(const phone::Exception& exception);
+  // The text with its control characters escaped as wirteLog writes them:
+  // C0 controls but tab and line feed, and DEL, as "\xNN"; the C1 controls
+  // (U+0080 to U+009F, in UTF-8) as "\u00NN".
+  static std::string escapeControls(const std::string& text);
 
   // Whether entries also go to the console (on unless turned off).
   static void setConsoleEcho(bool on);

@@ -9,6 +9,7 @@
 #include "KivSDK/user/UserBO.h"
 #include "KivSDK/user/UserModel.h"
 #include "platform/foundation/bundle.h"
+#include "platform/foundation/credential_store.h"
 #include "platform/foundation/run_loop.h"
 #include "platform/foundation/store_update_checker.h"
 #include "platform/foundation/user_defaults.h"
@@ -141,18 +142,33 @@ void SettingMainVC::checkVersion() {
     phone::RunLoop::main().performAfter(0.5, [this] { stopAnimating(); }, this);
     return;
   }
-  // A password travels only for the user signed in now; before any sign-in
-  // the check goes with the stored login name alone.
-  std::string loginName = defaults.stringForKey("loginName").value_or("");
-  std::string password;
-  if (auto user = Global::user()) {
-    if (!user->loginName.empty()) loginName = user->loginName;
-    password = UserBO::storedPassword(loginName).value_or("");
+  // The user signed in now checks with the password of that sign-in; before
+  // any sign-in (the settings opened from the login form) the check goes
+  // with the login name the form stored and its remembered password.
+  std::string loginName;
+  std::optional<std::string> password;
+  if (auto user = Global::user(); user && !user->loginName.empty()) {
+    loginName = user->loginName;
+    password = UserBO::storedPassword(loginName);
+  } else {
+    loginName = defaults.stringForKey("loginName").value_or("");
+    if (!loginName.empty()) {
+      password = phone::CredentialStore::shared().get(UserBO::kRememberedPasswordItem);
+      if (!password || password->empty()) password = UserBO::storedPassword(loginName);
+    }
+  }
+  // The back office finds no version for a check without both: say so
+  // rather than send a request that must fail.
+  if (loginName.empty() || !password || password->empty()) {
+    if (password) std::fill(password->begin(), password->end(), '\0');
+    stopAnimating();
+    UIMessageShow::showMsgWithTitle(Global::lang("systemTip"), Global::lang("versionCheckNeedsLogin"));
+    return;
   }
   auto bo = std::make_shared<LoginBO>();
   bo->setDelegate(relay_);
-  bo->checkVersionByLogin(loginName, password, LoginBO::deviceIdentifier(), "");
-  std::fill(password.begin(), password.end(), '\0');
+  bo->checkVersionByLogin(loginName, *password, LoginBO::deviceIdentifier(), "");
+  std::fill(password->begin(), password->end(), '\0');
 }
 
 void SettingMainVC::stopAnimating() {

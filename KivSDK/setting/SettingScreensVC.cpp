@@ -289,9 +289,13 @@ void IndexModelSelectVC::didSelectRow(phone::TableView& table, phone::IndexPath 
 void IndexModelSelectVC::createRightBarItemView() {
   createstaStandardRightBarItemView();
   rightButton_->setTitle("选择");
+  // The button is made once and dressed again at every refresh: the screen
+  // stays its one target.
   rightButton_->removeTarget(this);
-  rightButton_->addAction([this] { saveSelectItem(); }, phone::ControlEvents::TouchUpInside);
+  rightButton_->addTarget(this, &IndexModelSelectVC::savePressed, phone::ControlEvents::TouchUpInside);
 }
+
+void IndexModelSelectVC::savePressed(phone::Button&) { saveSelectItem(); }
 
 void IndexModelSelectVC::saveSelectItem() {
   if (selectedIndex_ < 0 || selectedIndex_ >= int(menus_.size())) return;

@@ -108,6 +108,8 @@ class IndexModelSelectVC : public TableBaseVC {
   const std::vector<std::shared_ptr<MenuModel>>& menus() const { return menus_; }
 
  private:
+  void savePressed(phone::Button& sender);
+
   int selectedIndex_ = -1;
   std::vector<std::shared_ptr<MenuModel>> menus_;
 };

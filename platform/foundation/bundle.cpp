@@ -7,6 +7,10 @@
 #ifndef KIV_DEFAULT_RESOURCES_DIR
 #define KIV_DEFAULT_RESOURCES_DIR "resources"
 #endif
+// Where an installed program's resources are, from the folder of the program.
+#ifndef KIV_INSTALLED_RESOURCES_DIR
+#define KIV_INSTALLED_RESOURCES_DIR "../share/kivclient"
+#endif
 
 namespace phone {
 
@@ -28,9 +32,21 @@ Bundle& Bundle::main() {
   return bundle;
 }
 
+std::optional<fs::path> Bundle::installedResourcesFolder() {
+  std::error_code ec;
+  fs::path program = fs::read_symlink("/proc/self/exe", ec);
+  if (ec || program.empty()) return std::nullopt;
+  fs::path folder = (program.parent_path() / KIV_INSTALLED_RESOURCES_DIR).lexically_normal();
+  // Installed only where the package's files are.
+  if (!fs::is_regular_file(folder / "Info.txt", ec)) return std::nullopt;
+  return folder;
+}
+
 Bundle::Bundle() {
   const char* env = std::getenv("KIV_RESOURCES");
-  folder_ = env && *env ? fs::path(env) : fs::path(KIV_DEFAULT_RESOURCES_DIR);
+  if (env && *env) folder_ = fs::path(env);
+  else if (auto installed = installedResourcesFolder()) folder_ = *installed;
+  else folder_ = fs::path(KIV_DEFAULT_RESOURCES_DIR);
 }
 
 void Bundle::setResourcesFolder(const std::filesystem::path& folder) {

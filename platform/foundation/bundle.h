@@ -13,8 +13,13 @@ class Bundle {
  public:
   static Bundle& main();
 
-  // $KIV_RESOURCES, else the folder the build made, unless set here.
+  // $KIV_RESOURCES, else the installed resources beside the program
+  // (installedResourcesFolder()), else the folder the build made, unless set
+  // here.
   const std::filesystem::path& resourcesFolder() const { return folder_; }
+  // <program's folder>/../share/kivclient (as installed under a prefix), when
+  // it holds the package's files.
+  static std::optional<std::filesystem::path> installedResourcesFolder();
   void setResourcesFolder(const std::filesystem::path& folder);
 
   // The path of resource "name.type" (in `subfolder` when given); nothing

@@ -4,6 +4,7 @@
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
 
+#include <cstdio>
 #include <functional>
 #include <map>
 #include <memory>
@@ -374,12 +375,15 @@ bool fileRemove(const std::string& name) {
 struct SharedSlot {
   std::unique_ptr<CredentialStore> store;
   std::optional<CredentialStore::Backend> forced;
+  CredentialStore::NoticeHandler notice;
 };
 
 SharedSlot& sharedSlot() {
   static SharedSlot slot;
   return slot;
 }
+
+void noticeToStandardError(const std::string& text) { std::fprintf(stderr, "warning: %s\n", text.c_str()); }
 
 std::mutex& sharedMutex() {
   static std::mutex mutex;
@@ -391,13 +395,35 @@ std::mutex& sharedMutex() {
 CredentialStore::CredentialStore(Backend backend) : backend_(backend) {}
 
 CredentialStore& CredentialStore::shared() {
-  std::lock_guard<std::mutex> lock(sharedMutex());
-  SharedSlot& slot = sharedSlot();
-  if (!slot.store) {
-    Backend backend = slot.forced ? *slot.forced : secretServiceAnswers() ? Backend::SecretService : Backend::File;
-    slot.store = std::make_unique<CredentialStore>(backend);
+  NoticeHandler notice;
+  CredentialStore* store = nullptr;
+  {
+    std::lock_guard<std::mutex> lock(sharedMutex());
+    SharedSlot& slot = sharedSlot();
+    if (!slot.store) {
+      Backend backend = slot.forced ? *slot.forced : secretServiceAnswers() ? Backend::SecretService : Backend::File;
+      slot.store = std::make_unique<CredentialStore>(backend);
+      // Said once, when the store of the process is chosen.
+      if (backend == Backend::File) notice = slot.notice ? slot.notice : NoticeHandler(&noticeToStandardError);
+    }
+    store = slot.store.get();
   }
-  return *slot.store;
+  // Outside the lock: the handler may well use the store itself.
+  if (notice) notice(fileStoreNotice());
+  return *store;
+}
+
+std::string CredentialStore::fileStoreNotice() {
+  return "no Secret Service answers: remembered passwords are kept in " + fileLocation().string() +
+         ", Base64-encoded and protected only by the file's permissions (0600); with a Secret Service "
+         "(gnome-keyring, KWallet) running and unlocked on the session bus they are kept there instead";
+}
+
+std::filesystem::path CredentialStore::fileLocation() { return credentialFile(); }
+
+void CredentialStore::setNoticeHandler(NoticeHandler handler) {
+  std::lock_guard<std::mutex> lock(sharedMutex());
+  sharedSlot().notice = std::move(handler);
 }
 
 void CredentialStore::resetShared(std::optional<Backend> force) {

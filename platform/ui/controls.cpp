@@ -211,7 +211,7 @@ bool SegmentedControl::setLayoutProperty(const std::string& key, const std::stri
     return true;
   }
   if (key == "momentary") return applyParsed(value, parseBool, [&](bool b) { setMomentary(b); });
-  if (key == "selected") return applyParsed(value, parseNumber, [&](double d) { setSelectedSegmentIndex(int(d)); });
+  if (key == "selected") return applyParsed(value, parseInteger, [&](int i) { setSelectedSegmentIndex(i); });
   return Control::setLayoutProperty(key, value);
 }
 
@@ -274,8 +274,8 @@ void PageControl::endTracking(Point p, const Event&) {
 }
 
 bool PageControl::setLayoutProperty(const std::string& key, const std::string& value) {
-  if (key == "pages") return applyParsed(value, parseNumber, [&](double d) { setNumberOfPages(int(d)); });
-  if (key == "page") return applyParsed(value, parseNumber, [&](double d) { setCurrentPage(int(d)); });
+  if (key == "pages") return applyParsed(value, parseInteger, [&](int i) { setNumberOfPages(i); });
+  if (key == "page") return applyParsed(value, parseInteger, [&](int i) { setCurrentPage(i); });
   return Control::setLayoutProperty(key, value);
 }
 

@@ -161,7 +161,11 @@ std::shared_ptr<BarButtonItem> makeItem(const LayoutNode& n, const LayoutOwner& 
   if (auto t = n.property("title"); t && n.property("image")) item->setTitle(*t);
   double d;
   if (auto w = n.property("width"); w && parseNumber(*w, &d)) item->setWidth(d);
-  if (auto t = n.property("tag"); t && parseNumber(*t, &d)) item->setTag(int(d));
+  if (auto t = n.property("tag")) {
+    int tag;
+    if (parseInteger(*t, &tag)) item->setTag(tag);
+    else uiLog("layout line " + std::to_string(n.line) + ": BarButtonItem takes no tag=" + *t);
+  }
   if (auto a = n.property("action")) {
     if (!owner.actions || !owner.actions->respondsToAction(*a))
       uiLog("layout action \"" + *a + "\" is not an operation of the owner (yet)");

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <sstream>
 
 #include "platform/foundation/run_loop.h"
@@ -545,7 +546,19 @@ bool parseNumber(const std::string& text, double* out) {
   char* end = nullptr;
   double v = std::strtod(text.c_str(), &end);
   if (!end || *end != 0) return false;
+  // Past the range of a double ("1e999"), or no number at all ("nan").
+  if (!std::isfinite(v)) return false;
   *out = v;
+  return true;
+}
+
+bool parseInteger(const std::string& text, int* out) {
+  double v;
+  if (!parseNumber(text, &v)) return false;
+  // The cast of a number past an int's range is undefined: refused.
+  if (!(v > double(std::numeric_limits<int>::min()) - 1.0 && v < double(std::numeric_limits<int>::max()) + 1.0))
+    return false;
+  *out = int(v);
   return true;
 }
 
@@ -610,8 +623,9 @@ bool View::setLayoutProperty(const std::string& key, const std::string& value) {
     if (!parseRect(value, &r)) return false;
     setFrame(r);
   } else if (key == "tag") {
-    if (!parseNumber(value, &d)) return false;
-    tag_ = int(d);
+    int t;
+    if (!parseInteger(value, &t)) return false;
+    tag_ = t;
   } else if (key == "hidden") {
     if (!parseBool(value, &b)) return false;
     setHidden(b);

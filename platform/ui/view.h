@@ -293,7 +293,10 @@ class View : public Responder, public std::enable_shared_from_this<View> {
 // Reads "x,y,w,h" (spaces allowed); false when it is not four numbers.
 bool parseRect(const std::string& text, Rect* out);
 bool parseBool(const std::string& text, bool* out);
+// A finite number; false for text, and for what no double holds.
 bool parseNumber(const std::string& text, double* out);
+// A number within an int's range, its fraction cut off; false otherwise.
+bool parseInteger(const std::string& text, int* out);
 inline bool parseColor(const std::string& text, Color* out) {
   bool ok = false;
   *out = Color::parse(text, &ok);

@@ -76,6 +76,44 @@ TEST_F(LogTest, AnEntryHasTenFieldsAndEndsWithTheUserOrSystem) {
   EXPECT_EQ(LogUtil::logAllList().value(), std::vector<std::string>{"2013-05-01.log"});
 }
 
+// A text logged as it came (a reply) cannot put terminal controls into the
+// file or the console: they are written escaped; tab, line feed and every
+// other character stay as they are.
+TEST_F(LogTest, ControlCharactersAreWrittenEscapedInTheFileAndOnTheConsole) {
+  Global::setDebugLevel(3);
+  struct Case {
+    std::string given, written;
+  } cases[] = {
+      {"\x1b[2J\x1b]0;owned\x07", "\\x1b[2J\\x1b]0;owned\\x07"},
+      {"line\rover", "line\\x0dover"},
+      {std::string("nul\0in", 6), "nul\\x00in"},
+      {"del\x7f", "del\\x7f"},
+      {"csi\xc2\x9b" "31m", "csi\\u009b31m"},
+      {"tab\tand\nfeed", "tab\tand\nfeed"},
+      {"维修·© 2026", "维修·© 2026"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(LogUtil::escapeControls(c.given), c.written) << c.written;
+
+  LogUtil::setConsoleEcho(true);
+  testing::internal::CaptureStderr();
+  for (const auto& c : cases) LogUtil::debug("<Root>" + c.given + "</Root>", "return xml\x1b[0m");
+  std::string console = testing::internal::GetCapturedStderr();
+  LogUtil::setConsoleEcho(false);
+  std::string text = logText();
+  for (const auto& c : cases) {
+    EXPECT_NE(text.find("<Root>" + c.written + "</Root>"), std::string::npos) << c.written;
+    EXPECT_NE(console.find("<Root>" + c.written + "</Root>"), std::string::npos) << c.written;
+  }
+  EXPECT_NE(text.find("※return xml\\x1b[0m※"), std::string::npos);
+  for (const std::string* written : {&text, &console}) {
+    for (unsigned char ch : *written) {
+      bool control = (ch < 0x20 && ch != '\t' && ch != '\n') || ch == 0x7f;
+      EXPECT_FALSE(control) << "raw control " << int(ch);
+    }
+    EXPECT_EQ(written->find("\xc2\x9b"), std::string::npos);
+  }
+}
+
 TEST_F(LogTest, ARunPastMidnightKeepsTheFileOfItsFirstEntry) {
   at(2013, 5, 1, 23, 59, 0);
   LogUtil::error("before");

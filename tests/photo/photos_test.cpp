@@ -299,6 +299,38 @@ TEST_F(PhotosTest, AThumbnailThatCannotBeWrittenStopsTheSave) {
   EXPECT_FALSE(fs::exists(images() / "picture-00001.jpg"));
 }
 
+// A camera photo that the store cannot keep still reaches the album, so the
+// picture taken is not lost; the failure is reported all the same.
+TEST_F(PhotosTest, ACameraPhotoTheStoreCannotWriteStillGoesToTheAlbum) {
+  struct Case {
+    const char* name;
+    bool blockPhotos;  // else the thumbnails
+  } cases[] = {{"photo folder", true}, {"thumbnail folder", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(images());
+    fs::remove_all(thumbs());
+    store = std::make_unique<kiv::Photos>();
+    store->setDelegate(&delegate);
+    delegate.failures.clear();
+    std::vector<phone::Size> album;
+    store->setPhotoAlbum([&](const std::shared_ptr<phone::Image>& image) {
+      album.push_back(image->size());
+      return std::string();
+    });
+    fs::path blocked = c.blockPhotos ? images() : thumbs();
+    fs::create_directories(blocked.parent_path());
+    ASSERT_TRUE(phone::writeFileAtomically(blocked, "not a folder", fs::perms::owner_all));
+    store->savePhoto(picture(1136, 852), "picture-00001", true);
+    ASSERT_TRUE(loop().runUntil([&] { return !delegate.failures.empty(); }, 60));
+    waitIdle();
+    EXPECT_EQ(delegate.failures, std::vector<std::string>{"picture-00001.jpg"});
+    ASSERT_EQ(album.size(), 1u);
+    EXPECT_EQ(album[0], (phone::Size{1136, 852}));
+    EXPECT_EQ(store->numberOfPhotos(), 0);
+  }
+}
+
 TEST_F(PhotosTest, ADeletionThatFailsIsReportedAndThePhotoStaysListed) {
   saveAndWait(picture(200, 150), "picture-00001");
   // A non-empty folder of the photo's name cannot be deleted as a file.

@@ -89,6 +89,7 @@ class CredentialFileTest : public ::testing::Test {
   void SetUp() override { phone::setDataFolder(dir.path()); }
   void TearDown() override {
     phone::setDataFolder({});
+    CredentialStore::setNoticeHandler(nullptr);
     CredentialStore::resetShared();
   }
   fs::path file() const { return dir.path() / "credentials"; }
@@ -178,6 +179,34 @@ TEST_F(CredentialFileTest, SharedStoreTakesTheForcedBackend) {
   // Forcing the Secret Service makes no call to it until the store is used.
   CredentialStore::resetShared(CredentialStore::Backend::SecretService);
   EXPECT_EQ(CredentialStore::shared().backend(), CredentialStore::Backend::SecretService);
+}
+
+// The file store says what it is when it is chosen, once: where the file is
+// and that only its permissions protect it.
+TEST_F(CredentialFileTest, TheChosenFileStoreIsAnnouncedOnce) {
+  std::vector<std::string> notices;
+  CredentialStore::setNoticeHandler([&](const std::string& text) { notices.push_back(text); });
+  CredentialStore::resetShared(CredentialStore::Backend::File);
+  CredentialStore::shared().put("alice", "s");
+  CredentialStore::shared().get("alice");
+  ASSERT_EQ(notices.size(), 1u);
+  EXPECT_EQ(notices[0], CredentialStore::fileStoreNotice());
+  EXPECT_NE(notices[0].find(file().string()), std::string::npos);
+  EXPECT_NE(notices[0].find("0600"), std::string::npos);
+  EXPECT_NE(notices[0].find("Secret Service"), std::string::npos);
+  EXPECT_EQ(CredentialStore::fileLocation(), file());
+  // The Secret Service chosen: nothing to say.
+  CredentialStore::resetShared(CredentialStore::Backend::SecretService);
+  CredentialStore::shared();
+  EXPECT_EQ(notices.size(), 1u);
+  // Without a handler the warning goes to standard error.
+  CredentialStore::setNoticeHandler(nullptr);
+  CredentialStore::resetShared(CredentialStore::Backend::File);
+  testing::internal::CaptureStderr();
+  CredentialStore::shared();
+  CredentialStore::shared();
+  std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(err, "warning: " + CredentialStore::fileStoreNotice() + "\n");
 }
 
 // ---------------------------------------------------------------------------
@@ -366,13 +395,17 @@ TEST(CredentialSecretServiceTest, NoSessionBusFallsBackToTheFile) {
 // In the child, with the private keyring unlocked.
 TEST(DISABLED_CredentialChild, SecretServiceIsChosenAndKeepsItemsOutOfTheDataFolder) {
   if (!inChild("keyring")) GTEST_SKIP() << "runs only in the private session the parent test starts";
+  std::vector<std::string> notices;
+  CredentialStore::setNoticeHandler([&](const std::string& text) { notices.push_back(text); });
   CredentialStore::resetShared();
   CredentialStore& store = CredentialStore::shared();
   ASSERT_EQ(store.backend(), CredentialStore::Backend::SecretService);
+  EXPECT_TRUE(notices.empty());
   expectRoundTrips(store);
   CredentialStore second(CredentialStore::Backend::SecretService);
   EXPECT_EQ(second.get("alice").value_or("?"), "s3cret");
   EXPECT_FALSE(fs::exists(phone::dataFolder() / "credentials"));
+  CredentialStore::setNoticeHandler(nullptr);
   CredentialStore::resetShared();
 }
 
@@ -385,14 +418,18 @@ TEST(DISABLED_CredentialChild, SecretServiceOverwritesAndRemoves) {
 // In the child, where no Secret Service answers.
 TEST(DISABLED_CredentialChild, FallsBackToTheFile) {
   if (!inChild("fallback")) GTEST_SKIP() << "runs only in the child the parent test starts";
+  std::vector<std::string> notices;
+  CredentialStore::setNoticeHandler([&](const std::string& text) { notices.push_back(text); });
   CredentialStore::resetShared();
   CredentialStore& store = CredentialStore::shared();
   ASSERT_EQ(store.backend(), CredentialStore::Backend::File);
+  EXPECT_EQ(notices, std::vector<std::string>{CredentialStore::fileStoreNotice()});
   ASSERT_TRUE(store.put("alice", "kept in the file"));
   EXPECT_EQ(store.get("alice").value_or("?"), "kept in the file");
   fs::path file = phone::dataFolder() / "credentials";
   ASSERT_TRUE(fs::exists(file));
   EXPECT_EQ(fs::status(file).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+  CredentialStore::setNoticeHandler(nullptr);
   CredentialStore::resetShared();
 }
 

@@ -12,6 +12,8 @@
 #include "KivSDK/skin/SkinEngine.h"
 #include "KivSDK/menu/MenuSquareBaseVC.h"
 #include "KivSDK/menu/SquareBaseVC.h"
+#include "KivSDK/setting/SettingScreensVC.h"
+#include "platform/foundation/user_defaults.h"
 #include "screens/home_support.h"
 #include "support/screen_fixture.h"
 
@@ -217,6 +219,46 @@ TEST_F(HomeGrid, ANewColumnCountReachesTheGridWhenItComesBack) {
   ASSERT_EQ(all.size(), 10u);
   EXPECT_EQ(all[4]->frame(), (phone::Rect{12, 17 + 89, 65, 84}));
   snapshot("home_grid_relaid_four_columns");
+}
+
+// The column slider of the display settings, dragged while they are in front
+// of the grid, marks the display as changed: the grid comes back re-laid.
+TEST_F(HomeGrid, DraggingTheColumnSliderRelaysTheGridWhenItComesBack) {
+  auto start = phone::Date(std::chrono::seconds(1'800'000'000));
+  phone::setNowForTesting(start);
+  kiv::Global::setForceLoadViewDate(start - std::chrono::seconds(1));
+  auto grid = std::make_shared<GridVC>(10);
+  auto nav = std::make_shared<kiv::CommonNC>(grid);
+  ui->show(nav);
+  ASSERT_EQ(grid->pageControl()->numberOfPages(), 2);
+
+  phone::setNowForTesting(start + std::chrono::seconds(5));
+  auto display = std::make_shared<kiv::SettingShowVC>();
+  display->setTitle("显示设置");
+  nav->pushViewController(display, false);
+  ui->settle();
+  auto* cell = display->baseTableView()->cellForRow(phone::IndexPath::forRow(1, 0));
+  ASSERT_TRUE(cell);
+  auto* slider = ui->find<phone::Slider>(cell);
+  ASSERT_TRUE(slider);
+  EXPECT_EQ(slider->value(), 3);
+  phone::Point to = slider->convertPointTo({slider->xForValue(4), slider->bounds().height() / 2}, nullptr);
+  ASSERT_TRUE(ui->drag(*slider, to));
+  ui->settle();
+  EXPECT_EQ(defaults().stringForKey("SquareItemCoumn").value_or(""), "4");
+  EXPECT_EQ(display->columnCaption()->text(), "图标列数(4列)");
+  EXPECT_EQ(kiv::Global::forceLoadViewDate(), start + std::chrono::seconds(5));
+  snapshot("home_grid_column_slider_dragged");
+
+  phone::setNowForTesting(start + std::chrono::seconds(6));
+  ASSERT_TRUE(ui->tapBackButton());
+  ui->settle();
+  ASSERT_EQ(ui->visibleController(), grid.get());
+  EXPECT_EQ(grid->pageControl()->numberOfPages(), 1);
+  auto all = squares(*grid);
+  ASSERT_EQ(all.size(), 10u);
+  EXPECT_EQ(all[4]->frame(), (phone::Rect{12, 17 + 89, 65, 84}));
+  snapshot("home_grid_after_column_slider");
 }
 
 TEST_F(HomeGrid, AMissingIconShowsTheDefaultImage) {

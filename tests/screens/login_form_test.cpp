@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "KivSDK/menu/MenuModel.h"
+#include "KivSDK/setting/SettingMainVC.h"
 #include "login_fixture.h"
 
 using namespace logintest;
@@ -428,6 +429,83 @@ TEST_F(LoginForm, EditingLiftsTheFormAndATapOutsideEndsIt) {
   EXPECT_FALSE(f->maskBtn());
   EXPECT_FALSE(f->loginNameText()->isFirstResponder());
   EXPECT_EQ(f->view()->frame().y(), 0);
+}
+
+// The settings reached from the form's toolbar: the version check goes with
+// the login name and the password the form remembered, masked in the log,
+// and says so when there are none; the back button closes back to the form.
+TEST_F(LoginForm, SettingsFromTheFormCheckTheVersionWithTheRememberedPasswordAndCloseBackToIt) {
+  defaults().setString("logLevel", "3");
+  auto openSettings = [&](kiv::LoginVC& f) -> kiv::SettingMainVC* {
+    phone::BarButtonItem* item = nullptr;
+    for (const auto& i : f.toolBar()->items())
+      if (i->title() == "设置") item = i.get();
+    EXPECT_TRUE(item);
+    if (!item || !ui->tapBarItem(*item)) return nullptr;
+    ui->settle();
+    return ui->visible<kiv::SettingMainVC>();
+  };
+  auto tapCheck = [&](kiv::SettingMainVC& s) {
+    ASSERT_TRUE(ui->selectRow(*s.baseTableView(), phone::IndexPath::forRow(0, 5)));
+    ui->settle();
+  };
+  auto checks = [&] { return signInRequests().size(); };
+
+  // Nothing stored yet: no request, a message, no spinner left running.
+  kiv::LoginVC* f = launchToForm();
+  ASSERT_TRUE(f);
+  // The credential store here is the file, and the log says so, once.
+  const std::string warning = "※WARN※0※CredentialStore※" + phone::CredentialStore::fileStoreNotice() + "※";
+  const std::string log = logText();
+  size_t at = log.find(warning);
+  EXPECT_NE(at, std::string::npos);
+  EXPECT_EQ(log.find(warning, at + 1), std::string::npos);
+  kiv::SettingMainVC* settings = openSettings(*f);
+  ASSERT_TRUE(settings) << ui->dump();
+  EXPECT_TRUE(settings->isCloseNav());
+  tapCheck(*settings);
+  ui->wait(0.5);
+  EXPECT_EQ(checks(), 0u);
+  ASSERT_TRUE(topAlert());
+  EXPECT_EQ(topAlert()->message(), kiv::Global::lang("versionCheckNeedsLogin"));
+  EXPECT_FALSE(settings->spinner() && settings->spinner()->isAnimating());
+  snapshot("login_settings_version_needs_login");
+  closeAlerts();
+  ASSERT_TRUE(ui->tap(*settings->leftButton()));
+  ui->settle();
+  EXPECT_EQ(form(), f) << "the back button closes back to the form";
+  snapshot("login_settings_closed");
+
+  // Signed in once with the password remembered, then a new start: the
+  // form's name and remembered password go with the check.
+  fill(*f, kRich, kRichPassword);
+  tapLogin(*f);
+  ASSERT_TRUE(launcherAsked());
+  restart();
+  f = launchToForm();
+  ASSERT_TRUE(f);
+  ASSERT_FALSE(kiv::Global::user());
+  settings = openSettings(*f);
+  ASSERT_TRUE(settings);
+  const size_t before = checks();
+  tapCheck(*settings);
+  ASSERT_TRUE(settings->spinner());
+  ASSERT_TRUE(waitFor([&] { return !settings->spinner()->isAnimating(); }));
+  ui->wait(0.2);
+  testsupport::Json all = testsupport::Json::parse(server->requests());
+  const testsupport::Json& list = all["requests"];
+  ASSERT_EQ(checks(), before + 1);
+  const testsupport::Json& last = list[list.size() - 1];
+  EXPECT_EQ(last["code"].string, "iphone_login");
+  EXPECT_EQ(last["request"]["service"]["loginName"].string, kRich);
+  EXPECT_EQ(last["request"]["service"]["password"].string, kRichPassword);
+  EXPECT_FALSE(topAlert()) << "the fixture's version is no newer and the check succeeded";
+  EXPECT_NE(logText().find("******"), std::string::npos);
+  EXPECT_EQ(filesHolding({kRichPassword}), std::vector<std::string>{});
+  snapshot("login_settings_version_checked");
+  ASSERT_TRUE(ui->tap(*settings->leftButton()));
+  ui->settle();
+  EXPECT_EQ(form(), f);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // export, and a screen that goes away while a save is on the queue.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -210,6 +211,38 @@ TEST_F(PhotoLibraryScreen, NumbersGrowPastFiveDigitsAndDeletedNumbersAreNotTaken
   EXPECT_EQ(screen->photos()->fileNames(), (std::vector<std::string>{"picture-99999.jpg", "picture-100001.jpg"}));
 }
 
+// A stored number that cannot be read, or that cannot be counted on from,
+// starts the count over (past the photos there).
+TEST_F(PhotoLibraryScreen, AnUnreadableOrLargestNumberStartsTheCountOver) {
+  struct Case {
+    const char* stored;
+    const char* name;
+    const char* next;
+  } cases[] = {
+      {"seven", "picture-00001.jpg", "2"},
+      {"9223372036854775807", "picture-00002.jpg", "3"},
+      {"99999999999999999999", "picture-00003.jpg", "4"},
+      {"9223372036854775806", "picture-9223372036854775806.jpg", "9223372036854775807"},
+  };
+  std::vector<std::shared_ptr<phone::Bitmap>> pictures;
+  for (size_t i = 0; i < std::size(cases); ++i) pictures.push_back(scene(300, 200, phone::Color(0.4, 0.6, 0.9)));
+  ImagePickerController::setScriptedCameraPictures(pictures);
+  kiv::Global::setDebugLevel(1);
+  open();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.stored);
+    defaults().setString("nextNumber", c.stored);
+    pickFirst(true);
+    waitForStore();
+    const auto& names = screen->photos()->fileNames();
+    EXPECT_NE(std::find(names.begin(), names.end(), c.name), names.end());
+    EXPECT_EQ(nextNumber(), c.next);
+  }
+  EXPECT_EQ(screen->photos()->numberOfPhotos(), 4);
+  EXPECT_NE(logText().find("unreadable nextNumber \"9223372036854775807\""), std::string::npos);
+  EXPECT_NE(logText().find("unreadable nextNumber \"seven\""), std::string::npos);
+}
+
 TEST_F(PhotoLibraryScreen, ANumberWhoseNameIsTakenIsSkippedRatherThanOverwritingAPhoto) {
   ImagePickerController::setScriptedCameraPictures({scene(300, 200, phone::Color(0.4, 0.6, 0.9))});
   open();
@@ -308,6 +341,7 @@ TEST_F(PhotoLibraryScreen, AFailedSaveIsShownAndStopsTheSpinner) {
   EXPECT_EQ(ui->alert()->message(), "照片保存失败！");
   EXPECT_TRUE(screen->scrollView()->thumbViews().empty());
   EXPECT_FALSE(fs::exists(thumbs() / "picture-00001.jpg"));
+  EXPECT_EQ(albumCount(), 1u) << "the picture taken is kept in the album";
   snapshot("photo_main_save_failed");
   ui->pressAlertButton(0);
 }

@@ -212,6 +212,37 @@ TEST_F(Settings, DisplayStoresTheFontSizeAndColumnsAndTheHomeMenuChoiceWritesNoM
   snapshot("settings_display_home_menu");
 }
 
+// The chooser's button is dressed again at every refresh; a tap after two
+// refreshes still saves once and closes the chooser alone.
+TEST_F(Settings, TheHomeMenuChooserSavesOnceAfterEveryRefresh) {
+  ASSERT_TRUE(signIn());
+  auto* display = push(std::make_shared<kiv::SettingShowVC>());
+  ASSERT_TRUE(ui->selectRow(*display->baseTableView(), phone::IndexPath::forRow(1, 0)));
+  ui->settle();
+  auto* chooser = ui->visible<kiv::IndexModelSelectVC>();
+  ASSERT_TRUE(chooser);
+  // Twice the user leaves the chooser for a screen where the font size is
+  // chosen and comes back, so the chooser refreshes each time.
+  for (int i = 0; i < 2; ++i) {
+    auto* other = push(std::make_shared<kiv::SettingShowVC>());
+    ASSERT_TRUE(ui->tap(*other->sizeButtons()[i]));
+    ASSERT_TRUE(ui->tapBackButton());
+    ui->settle();
+    ASSERT_EQ(ui->visibleController(), chooser);
+  }
+  const size_t depth = nav->viewControllers().size();
+  ASSERT_GE(depth, 3u);
+  phone::UserDefaults::standard().setString("indexModelCode", "");
+  ASSERT_TRUE(ui->selectRow(*chooser->baseTableView(), phone::IndexPath::forRow(0, 0)));
+  snapshot("settings_home_menu_refreshed");
+  const std::string code = chooser->menus()[0]->menuCode.value_or("");
+  ASSERT_TRUE(ui->tap(*chooser->rightButton()));
+  ui->settle();
+  EXPECT_EQ(nav->viewControllers().size(), depth - 1) << "one screen popped";
+  EXPECT_EQ(ui->visibleController(), display);
+  EXPECT_EQ(stored("indexModelCode").value_or(""), code);
+}
+
 TEST_F(Settings, WithoutAUserTheDisplayHasNoHomeMenuRow) {
   auto* screen = push(std::make_shared<kiv::SettingShowVC>());
   ASSERT_EQ(screen->items().size(), 2u);
@@ -284,10 +315,10 @@ TEST_F(Settings, SkinsListTwoASquareAndOnlyAnotherSkinChangesAnything) {
   snapshot("settings_skins_fresh");
 }
 
-TEST_F(Settings, VersionCheckSendsAPasswordOnlyForTheSignedInUserAndMasksIt) {
+TEST_F(Settings, VersionCheckGoesOnlyWithANameAndItsPasswordAndMasksIt) {
   kiv::Global::setDebugLevel(3);
   defaults().setString("loginName", "zhangwei");
-  // Before anyone signed in: the name alone.
+  // A stored name without a remembered password: no request, a message.
   auto* root = push(std::make_shared<kiv::SettingMainVC>());
   auto tapCheck = [&] {
     ASSERT_TRUE(ui->selectRow(*root->baseTableView(), phone::IndexPath::forRow(0, 5)));
@@ -295,17 +326,30 @@ TEST_F(Settings, VersionCheckSendsAPasswordOnlyForTheSignedInUserAndMasksIt) {
   };
   tapCheck();
   ASSERT_TRUE(root->spinner());
+  EXPECT_FALSE(root->spinner()->isAnimating());
+  EXPECT_EQ(alertMessage(), kiv::Global::lang("versionCheckNeedsLogin"));
+  snapshot("settings_version_needs_login");
+  dismissBoxes();
+  ui->wait(0.5);
+  EXPECT_TRUE(requestsOf("iphone_login").empty());
+
+  // While a check runs its spinner turns.
+  ASSERT_TRUE(server->control(R"({"code": "iphone_login", "mode": "delay", "seconds": 1, "times": 1})"));
+  phone::CredentialStore::shared().put(kiv::UserBO::kRememberedPasswordItem, settingstest::kPassword);
+  tapCheck();
   EXPECT_TRUE(root->spinner()->isAnimating());
   snapshot("settings_version_checking");
   ASSERT_TRUE(waitFor([&] { return !root->spinner()->isAnimating(); }));
   auto checks = requestsOf("iphone_login");
   ASSERT_EQ(checks.size(), 1u);
   EXPECT_EQ(checks[0]["request"]["service"]["loginName"].string, "zhangwei");
-  EXPECT_EQ(checks[0]["request"]["service"]["password"].string, "");
+  EXPECT_EQ(checks[0]["request"]["service"]["password"].string, settingstest::kPassword);
+  phone::CredentialStore::shared().remove(kiv::UserBO::kRememberedPasswordItem);
 
   ASSERT_TRUE(signIn());
   tapCheck();
   ASSERT_TRUE(waitFor([&] { return !root->spinner()->isAnimating(); }));
+  // Signed in: the password of that sign-in.
   checks = requestsOf("iphone_login");
   ASSERT_EQ(checks.size(), 3u);  // the sign-in, then the check
   EXPECT_EQ(checks[2]["request"]["service"]["password"].string, settingstest::kPassword);

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <limits>
 
 #include "platform/foundation/run_loop.h"
 #include "platform/ui/driver.h"
@@ -309,6 +310,59 @@ View frame=0,0,320,568 background=#f2f2f2 autoresize=width|height
   setUiLogHandler(nullptr);
   Layout::setFolder({});
   std::filesystem::remove_all(dir);
+}
+
+// A number a layout gives that its property cannot hold (past an int for a
+// tag, past a double anywhere) is refused like text: logged, left unset.
+TEST_F(ControllerTest, NumbersOutOfRangeInALayoutAreRefusedLikeText) {
+  struct Case {
+    std::string tag;
+    int expected;
+    bool refused;
+  } cases[] = {
+      {"7", 7, false},
+      {"12.9", 12, false},
+      {"2147483647", std::numeric_limits<int>::max(), false},
+      {"-2147483648", std::numeric_limits<int>::min(), false},
+      {"2147483648", 0, true},
+      {"-2147483649", 0, true},
+      {"1e10", 0, true},
+      {"1e999", 0, true},
+      {"nan", 0, true},
+      {"seven", 0, true},
+  };
+  std::vector<std::string> messages;
+  setUiLogHandler([&](const std::string& m) { messages.push_back(m); });
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.tag);
+    messages.clear();
+    std::string error;
+    auto layout = Layout::parse("View frame=0,0,320,100 tag=" + c.tag + "\n  Toolbar frame=0,0,320,44\n" +
+                                    "    BarButtonItem title=\"a\" tag=" + c.tag + "\n",
+                                &error);
+    ASSERT_TRUE(layout) << error;
+    auto root = layout->instantiate(LayoutOwner{});
+    ASSERT_TRUE(root);
+    EXPECT_EQ(root->tag(), c.expected);
+    ASSERT_EQ(root->subviews().size(), 1u);
+    auto* bar = dynamic_cast<Toolbar*>(root->subviews()[0].get());
+    ASSERT_TRUE(bar);
+    ASSERT_EQ(bar->items().size(), 1u);
+    EXPECT_EQ(bar->items()[0]->tag(), c.expected);
+    size_t told = 0;
+    for (const auto& m : messages)
+      if (m.find("takes no tag=" + c.tag) != std::string::npos) ++told;
+    EXPECT_EQ(told, c.refused ? 2u : 0u);
+  }
+  // A frame past a double's range is no frame.
+  messages.clear();
+  auto layout = Layout::parse("View frame=0,0,1e999,10 alpha=inf\n");
+  ASSERT_TRUE(layout);
+  auto root = layout->instantiate(LayoutOwner{});
+  EXPECT_EQ(root->frame(), Rect{});
+  EXPECT_EQ(root->alpha(), 1);
+  EXPECT_EQ(messages.size(), 2u);
+  setUiLogHandler(nullptr);
 }
 
 TEST_F(ControllerTest, ApplicationLifeCycleAndRecordedServices) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <limits>
 
 #include "KivSDK/core/Global.h"
 #include "KivSDK/core/ScreenRegistry.h"
@@ -90,21 +91,28 @@ std::string PhotoMainVC::photoName(long long number) {
 }
 
 long long PhotoMainVC::takeNextNumber() {
+  constexpr long long kLargest = std::numeric_limits<long long>::max();
   auto& defaults = phone::UserDefaults::standard();
   long long n = 1;
   if (auto stored = defaults.stringForKey(kNextNumberKey)) {
+    // A number that cannot be counted on from (text, or the largest there
+    // is) is unreadable: the count starts over, past the photos there.
+    bool readable = false;
     try {
       size_t used = 0;
       long long v = std::stoll(*stored, &used);
-      if (used == stored->size() && v >= 1) n = v;
+      if (used == stored->size() && v < kLargest) {
+        readable = true;
+        if (v >= 1) n = v;
+      }
     } catch (const std::exception&) {
-      LogUtil::error("unreadable nextNumber \"" + *stored + "\"", className());
     }
+    if (!readable) LogUtil::error("unreadable nextNumber \"" + *stored + "\"", className());
   }
   // Never over a photo that is there (the defaults may have been reset).
   if (myPhotos_) {
     const auto& names = myPhotos_->fileNames();
-    while (std::find(names.begin(), names.end(), photoName(n) + ".jpg") != names.end()) ++n;
+    while (n < kLargest - 1 && std::find(names.begin(), names.end(), photoName(n) + ".jpg") != names.end()) ++n;
   }
   defaults.setString(kNextNumberKey, std::to_string(n + 1));
   defaults.synchronize();
