@@ -158,7 +158,10 @@ std::optional<std::string> inflate(const std::string& bytes, size_t maxBytes) {
 std::string md5Hex(const std::string& bytes, bool upperCase) {
   unsigned char digest[EVP_MAX_MD_SIZE];
   unsigned int len = 0;
-  EVP_Digest(bytes.data(), bytes.size(), digest, &len, EVP_md5(), nullptr);
+  // Fetched once: an implicit fetch looks the algorithm up in the providers
+  // at every digest.
+  static EVP_MD* const fetched = EVP_MD_fetch(nullptr, "MD5", nullptr);
+  EVP_Digest(bytes.data(), bytes.size(), digest, &len, fetched ? fetched : EVP_md5(), nullptr);
   const char* hex = upperCase ? "0123456789ABCDEF" : "0123456789abcdef";
   std::string out;
   out.reserve(len * 2);
