@@ -120,7 +120,8 @@ bool SqlDataManager::open() {
   }
   sqlite3* db = nullptr;
   // Never create: a missing file is a failure, not a new empty database.
-  int rc = sqlite3_open_v2(path_.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+  // One connection, used by one thread at a time: SQLite need not lock it.
+  int rc = sqlite3_open_v2(path_.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
   if (rc != SQLITE_OK) {
     lastErrorCode_ = rc;
     lastErrorMessage_ = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);

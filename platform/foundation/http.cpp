@@ -57,8 +57,19 @@ void ensureCurl() {
   (void)initialised;
 }
 
-// Only absolute http and https URLs with a host make a connection.
+bool parsesAsSupportedURL(const std::string& url);
+
+// Only absolute http and https URLs with a host make a connection. A client
+// sends to the same address again and again: the last one accepted is known.
 bool supportedURL(const std::string& url) {
+  thread_local std::string accepted;
+  if (!accepted.empty() && url == accepted) return true;
+  if (!parsesAsSupportedURL(url)) return false;
+  accepted = url;
+  return true;
+}
+
+bool parsesAsSupportedURL(const std::string& url) {
   if (url.empty() || url.find('\0') != std::string::npos) return false;
   CURLU* parsed = curl_url();
   if (!parsed) return false;
@@ -509,6 +520,15 @@ class MultiSource : public RunLoop::Source, public std::enable_shared_from_this<
     --attached_;
   }
 
+  // Lets curl begin the transfers it can begin now (a kept connection: the
+  // request goes out at once) instead of at the loop's next turn. What ends
+  // meanwhile is delivered by the loop, as always.
+  void kick() {
+    int running = 0;
+    curl_multi_socket_action(multi_, CURL_SOCKET_TIMEOUT, 0, &running);
+    collectDone();
+  }
+
   void markReady(Impl* impl) {
     if (impl->readyQueued) return;
     impl->readyQueued = true;
@@ -852,6 +872,7 @@ std::shared_ptr<HttpConnection> HttpConnection::start(HttpRequest request,
     std::lock_guard<std::mutex> guard(runningLock());
     runningTransfers().insert(raw);
   }
+  source->kick();
   return connection;
 }
 
