@@ -339,7 +339,7 @@ bool configure(CURL* easy, const HttpRequest& request, Slist& headers, char* err
   auto set = [&ok](CURLcode rc) { ok = ok && rc == CURLE_OK; };
   set(curl_easy_setopt(easy, CURLOPT_URL, request.url.c_str()));
   guard.reset();
-  guard.repeatable = request.method == "GET" || request.method == "HEAD";
+  guard.repeatable = equalsNoCase(request.method, "GET") || equalsNoCase(request.method, "HEAD");
   set(curl_easy_setopt(easy, CURLOPT_PREREQFUNCTION, &ResendGuard::prereq));
   set(curl_easy_setopt(easy, CURLOPT_PREREQDATA, &guard));
   set(curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https"));
