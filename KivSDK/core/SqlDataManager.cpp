@@ -1,6 +1,7 @@
 #include "KivSDK/core/SqlDataManager.h"
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <stdexcept>
@@ -48,7 +49,10 @@ std::shared_ptr<SqlDataManager> SqlDataManager::create() {
 
 SqlDataManager::SqlDataManager(std::string path) : path_(std::move(path)), currentVision_(storedVersion()) {}
 
-SqlDataManager::~SqlDataManager() { close(); }
+SqlDataManager::~SqlDataManager() {
+  close();
+  closeConnection();
+}
 
 bool SqlDataManager::checkVersion(int version) const { return currentVision_ < version; }
 
@@ -98,11 +102,26 @@ bool SqlDataManager::upgradeTo(int version, const std::vector<std::string>& stat
   return true;
 }
 
+// The table objects open and close the database around every operation.
+// The SQLite connection behind it stays open from one operation to the next
+// (opening it reads the file's schema anew), and so do its prepared
+// statements; close() ends what the caller may do with it. The connection is
+// made again when the file at the path is no longer the one it was made on
+// (removed or replaced), so that open() still fails for a missing file.
 bool SqlDataManager::open() {
   if (db_) return true;
+  if (conn_) {
+    struct stat now {};
+    if (::stat(path_.c_str(), &now) == 0 && now.st_dev == fileDevice_ && now.st_ino == fileInode_) {
+      db_ = conn_;
+      return true;
+    }
+    closeConnection();
+  }
   sqlite3* db = nullptr;
   // Never create: a missing file is a failure, not a new empty database.
-  int rc = sqlite3_open_v2(path_.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+  // One connection, used by one thread at a time: SQLite need not lock it.
+  int rc = sqlite3_open_v2(path_.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
   if (rc != SQLITE_OK) {
     lastErrorCode_ = rc;
     lastErrorMessage_ = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
@@ -111,6 +130,12 @@ bool SqlDataManager::open() {
     return false;
   }
   sqlite3_busy_timeout(db, 2000);
+  struct stat opened {};
+  if (::stat(path_.c_str(), &opened) == 0) {
+    fileDevice_ = opened.st_dev;
+    fileInode_ = opened.st_ino;
+  }
+  conn_ = db;
   db_ = db;
   return true;
 }
@@ -118,10 +143,16 @@ bool SqlDataManager::open() {
 void SqlDataManager::close() {
   if (!db_) return;
   if (inTransaction_) rollback();
+  db_ = nullptr;
+}
+
+void SqlDataManager::closeConnection() {
+  db_ = nullptr;
+  if (!conn_) return;
   for (auto& [sql, stmt] : cache_) sqlite3_finalize(stmt);
   cache_.clear();
-  sqlite3_close(db_);
-  db_ = nullptr;
+  sqlite3_close(conn_);
+  conn_ = nullptr;
 }
 
 bool SqlDataManager::isIdentifier(const std::string& name) {
@@ -153,6 +184,13 @@ sqlite3_stmt* SqlDataManager::prepare(const std::string& sql) {
   if (!db_) return nullptr;
   auto it = cache_.find(sql);
   if (it != cache_.end()) return it->second;
+  // The statements are kept as long as the connection: a bound on them
+  // keeps texts built per call (a column list, say) from piling up. None is
+  // in use here (every statement is reset before its call returns).
+  if (cache_.size() >= kMaxCachedStatements) {
+    for (auto& [text, cached] : cache_) sqlite3_finalize(cached);
+    cache_.clear();
+  }
   sqlite3_stmt* stmt = nullptr;
   if (sqlite3_prepare_v3(db_, sql.c_str(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &stmt,
                          nullptr) != SQLITE_OK) {

@@ -24,6 +24,8 @@ using Row = std::map<std::string, std::string>;
 class SqlDataManager {
  public:
   static constexpr const char* kFileName = "LORVANE_KIV.sqlite";
+  // Prepared statements kept at most.
+  static constexpr size_t kMaxCachedStatements = 128;
 
   // Prepares Documents/LORVANE_KIV.sqlite (copied from the package when
   // missing) and reads the stored schema version; nothing when the copy failed.
@@ -49,6 +51,8 @@ class SqlDataManager {
   // or the run is cut short. Answers whether the version was stored.
   bool upgradeTo(int version, const std::vector<std::string>& statements);
 
+  // Open between open() and close(); the connection behind it is kept
+  // (with its prepared statements) from one open() to the next.
   bool open();
   void close();
   bool isOpen() const { return db_ != nullptr; }
@@ -88,9 +92,15 @@ class SqlDataManager {
   bool fail(const std::string& what, bool log = true);
   void succeed();
   bool run(sqlite3_stmt* stmt);
+  // Really closes the kept connection.
+  void closeConnection();
 
   std::string path_;
+  // Set while open; conn_ is the kept connection, made on the file whose
+  // device and inode are these.
   sqlite3* db_ = nullptr;
+  sqlite3* conn_ = nullptr;
+  unsigned long long fileDevice_ = 0, fileInode_ = 0;
   int currentVision_ = 0;
   bool inTransaction_ = false;
   bool transactionFailed_ = false;

@@ -15,6 +15,8 @@
 #include <mutex>
 #include <set>
 
+#include "platform/foundation/network_status.h"
+
 namespace phone {
 
 namespace {
@@ -55,8 +57,19 @@ void ensureCurl() {
   (void)initialised;
 }
 
-// Only absolute http and https URLs with a host make a connection.
+bool parsesAsSupportedURL(const std::string& url);
+
+// Only absolute http and https URLs with a host make a connection. A client
+// sends to the same address again and again: the last one accepted is known.
 bool supportedURL(const std::string& url) {
+  thread_local std::string accepted;
+  if (!accepted.empty() && url == accepted) return true;
+  if (!parsesAsSupportedURL(url)) return false;
+  accepted = url;
+  return true;
+}
+
+bool parsesAsSupportedURL(const std::string& url) {
   if (url.empty() || url.find('\0') != std::string::npos) return false;
   CURLU* parsed = curl_url();
   if (!parsed) return false;
@@ -76,10 +89,11 @@ HttpError makeError(int code, std::string description) {
   return HttpError{kHttpErrorDomain, code, std::move(description)};
 }
 
-HttpError errorFor(CURLcode rc, const char* detail, bool bodyTooLarge, size_t maxBodyBytes) {
+HttpError errorFor(CURLcode rc, const char* detail, bool bodyTooLarge, size_t maxBodyBytes, bool resendRefused) {
   if (bodyTooLarge || rc == CURLE_FILESIZE_EXCEEDED)
     return makeError(kHttpErrorBodyTooLarge,
                      "The answer is larger than the limit of " + std::to_string(maxBodyBytes) + " bytes.");
+  if (resendRefused) return makeError(kHttpErrorConnectionLost, "The network connection was lost.");
   int code = kHttpErrorUnknown;
   std::string text;
   switch (rc) {
@@ -291,13 +305,43 @@ bool buildHeaders(const HttpRequest& request, Slist& out) {
   return ok;
 }
 
+// Connections are kept alive and reused. When a reused connection ends
+// before any answer, curl sends the request again on a new one; for a
+// request that is not safe to repeat (a POST: the server may have acted on
+// it before the connection went) that is refused, and the transfer fails as
+// a lost connection, as it would have on a connection of its own. A new
+// request after an answer (an authentication round) goes on.
+struct ResendGuard {
+  bool repeatable = false;  // GET or HEAD
+  bool sent = false;        // a request went out in this transfer
+  bool answered = false;    // and an answer began since
+  bool refused = false;
+
+  void reset() { sent = answered = refused = false; }
+
+  static int prereq(void* userp, char*, char*, int, int) {
+    auto* guard = static_cast<ResendGuard*>(userp);
+    if (guard->sent && !guard->answered && !guard->repeatable) {
+      guard->refused = true;
+      return CURL_PREREQFUNC_ABORT;
+    }
+    guard->sent = true;
+    guard->answered = false;
+    return CURL_PREREQFUNC_OK;
+  }
+};
+
 // The options both forms share. `headers` and `request` must outlive the
 // transfer (curl keeps pointers to the header list and the body).
-bool configure(CURL* easy, const HttpRequest& request, Slist& headers, char* errorBuffer) {
+bool configure(CURL* easy, const HttpRequest& request, Slist& headers, char* errorBuffer, ResendGuard& guard) {
   if (!buildHeaders(request, headers)) return false;
   bool ok = true;
   auto set = [&ok](CURLcode rc) { ok = ok && rc == CURLE_OK; };
   set(curl_easy_setopt(easy, CURLOPT_URL, request.url.c_str()));
+  guard.reset();
+  guard.repeatable = equalsNoCase(request.method, "GET") || equalsNoCase(request.method, "HEAD");
+  set(curl_easy_setopt(easy, CURLOPT_PREREQFUNCTION, &ResendGuard::prereq));
+  set(curl_easy_setopt(easy, CURLOPT_PREREQDATA, &guard));
   set(curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https"));
   set(curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https"));
   set(curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L));
@@ -398,12 +442,14 @@ struct HttpConnection::Impl {
   bool bodyTooLarge = false;
   size_t bodyBytes = 0;
   int challengesSeen = 0;
+  ResendGuard resend;
 };
 
 namespace {
 
-// The curl multi handle of one run loop, polled by it. It exists while
-// connections on that loop run (each running connection holds it).
+// The curl multi handle of one run loop, polled by it. It lives as long as
+// its loop (and while connections made on it run), so that its cache of
+// idle connections lets the next transfer to the same server reuse one.
 class MultiSource : public RunLoop::Source, public std::enable_shared_from_this<MultiSource> {
  public:
   using Impl = HttpConnection::Impl;
@@ -411,8 +457,7 @@ class MultiSource : public RunLoop::Source, public std::enable_shared_from_this<
   static std::shared_ptr<MultiSource> forLoop(RunLoop& loop) {
     std::lock_guard<std::mutex> guard(registryLock());
     auto& known = registry();
-    if (auto it = known.find(&loop); it != known.end())
-      if (auto source = it->second.lock()) return source;
+    if (auto it = known.find(&loop); it != known.end()) return it->second;
     CURLM* multi = curl_multi_init();
     if (!multi) return nullptr;
     auto source = std::shared_ptr<MultiSource>(new MultiSource(loop, multi));
@@ -421,23 +466,44 @@ class MultiSource : public RunLoop::Source, public std::enable_shared_from_this<
     return source;
   }
 
+  // Only after its loop went (the registry holds it until then); the idle
+  // connections are closed with the multi handle.
   ~MultiSource() override {
-    if (loop_) {
-      loop_->removeSource(this);
-      std::lock_guard<std::mutex> guard(registryLock());
-      auto& known = registry();
-      if (auto it = known.find(loop_); it != known.end() && it->second.expired()) known.erase(it);
-    }
+    if (loop_) loop_->removeSource(this);
+    idle_.clear();
     curl_multi_cleanup(multi_);
   }
 
   // Transfers still attached stay where they are, never to progress; a new
   // connection on another loop at the same address gets a source of its own.
   void loopWillBeDestroyed() override {
-    std::lock_guard<std::mutex> guard(registryLock());
-    auto& known = registry();
-    if (auto it = known.find(loop_); it != known.end()) known.erase(it);
-    loop_ = nullptr;
+    std::shared_ptr<MultiSource> held;  // let go after the lock
+    {
+      std::lock_guard<std::mutex> guard(registryLock());
+      auto& known = registry();
+      if (auto it = known.find(loop_); it != known.end() && it->second.get() == this) {
+        held = std::move(it->second);
+        known.erase(it);
+      }
+      loop_ = nullptr;
+    }
+  }
+
+  // Transfer handles are kept for the next transfer (set up once, and
+  // cheaper to reset than to make).
+  Easy takeHandle() {
+    if (idle_.empty()) return Easy(curl_easy_init());
+    Easy easy = std::move(idle_.back());
+    idle_.pop_back();
+    return easy;
+  }
+
+  // The handle of an ended transfer (no longer attached); nothing it was
+  // given points anywhere once it is reset.
+  void giveBack(Easy easy) {
+    if (!easy) return;
+    curl_easy_reset(easy.get());
+    if (idle_.size() < kIdleHandles) idle_.push_back(std::move(easy));
   }
 
   bool attach(Impl* impl) {
@@ -452,6 +518,15 @@ class MultiSource : public RunLoop::Source, public std::enable_shared_from_this<
     curl_multi_remove_handle(multi_, impl->easy.get());
     impl->attached = false;
     --attached_;
+  }
+
+  // Lets curl begin the transfers it can begin now (a kept connection: the
+  // request goes out at once) instead of at the loop's next turn. What ends
+  // meanwhile is delivered by the loop, as always.
+  void kick() {
+    int running = 0;
+    curl_multi_socket_action(multi_, CURL_SOCKET_TIMEOUT, 0, &running);
+    collectDone();
   }
 
   void markReady(Impl* impl) {
@@ -503,12 +578,14 @@ class MultiSource : public RunLoop::Source, public std::enable_shared_from_this<
     curl_multi_setopt(multi_, CURLMOPT_SOCKETDATA, this);
     curl_multi_setopt(multi_, CURLMOPT_TIMERFUNCTION, &MultiSource::timerCallback);
     curl_multi_setopt(multi_, CURLMOPT_TIMERDATA, this);
+    curl_multi_setopt(multi_, CURLMOPT_MAXCONNECTS, 8L);
   }
 
-  // The sources of the loops that have transfers. Never destroyed, so that a
-  // connection cancelled from a static destructor at exit still finds it. The
-  // lock only guards the map: each source is used on its loop's thread alone.
-  using Registry = std::map<RunLoop*, std::weak_ptr<MultiSource>>;
+  // The sources of the loops, each held until its loop goes. Never
+  // destroyed, so that a connection cancelled from a static destructor at
+  // exit still finds it. The lock only guards the map: each source is used
+  // on its loop's thread alone.
+  using Registry = std::map<RunLoop*, std::shared_ptr<MultiSource>>;
   static Registry& registry() {
     static Registry* sources = new Registry;
     return *sources;
@@ -553,8 +630,11 @@ class MultiSource : public RunLoop::Source, public std::enable_shared_from_this<
     }
   }
 
+  static constexpr size_t kIdleHandles = 4;
+
   RunLoop* loop_;
   CURLM* multi_;
+  std::vector<Easy> idle_;
   std::map<curl_socket_t, int> sockets_;
   std::optional<Seconds> deadline_;
   std::deque<Impl*> ready_;
@@ -593,6 +673,7 @@ HttpResponse HttpConnection::Impl::answered(const HttpResponse& response) {
 }
 
 void HttpConnection::Impl::resetTransfer() {
+  resend.reset();
   reader.reset();
   responseQueued = false;
   discardingBody = false;
@@ -602,6 +683,7 @@ void HttpConnection::Impl::resetTransfer() {
 }
 
 size_t HttpConnection::Impl::onHeader(const char* data, size_t size) {
+  resend.answered = true;
   if (!reader.feed(data, size) || responseQueued) return size;
   const HttpResponse& response = reader.current();
   discardingBody = false;
@@ -642,7 +724,7 @@ size_t HttpConnection::Impl::onBody(const char* data, size_t size) {
 void HttpConnection::Impl::onDone(CURLcode rc) {
   if (source) source->detach(this);
   if (rc != CURLE_OK) {
-    queue(Event{Event::kFail, {}, {}, errorFor(rc, errorBuffer, bodyTooLarge, request.maxBodyBytes), {}});
+    queue(Event{Event::kFail, {}, {}, errorFor(rc, errorBuffer, bodyTooLarge, request.maxBodyBytes, resend.refused), {}});
     return;
   }
   if (!responseQueued) {
@@ -683,6 +765,7 @@ HttpConnection::Impl::Held HttpConnection::Impl::end() {
   if (held.source) {
     held.source->forget(this);
     held.source->detach(this);
+    held.source->giveBack(std::move(easy));
   }
   return held;
 }
@@ -762,10 +845,12 @@ std::shared_ptr<HttpConnection> HttpConnection::start(HttpRequest request,
   auto impl = std::make_unique<Impl>();
   impl->request = std::move(request);
   impl->delegate = delegate ? std::move(delegate) : std::make_shared<HttpConnectionDelegate>();
-  impl->easy.reset(curl_easy_init());
+  auto source = MultiSource::forLoop(loop);
+  if (!source) return nullptr;
+  impl->easy = source->takeHandle();
   if (!impl->easy) return nullptr;
   CURL* easy = impl->easy.get();
-  if (!configure(easy, impl->request, impl->headers, impl->errorBuffer)) return nullptr;
+  if (!configure(easy, impl->request, impl->headers, impl->errorBuffer, impl->resend)) return nullptr;
   Impl* raw = impl.get();
   bool ok = curl_easy_setopt(easy, CURLOPT_PRIVATE, raw) == CURLE_OK &&
             curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &headerCallback) == CURLE_OK &&
@@ -773,8 +858,6 @@ std::shared_ptr<HttpConnection> HttpConnection::start(HttpRequest request,
             curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &bodyCallback) == CURLE_OK &&
             curl_easy_setopt(easy, CURLOPT_WRITEDATA, raw) == CURLE_OK;
   if (!ok) return nullptr;
-  auto source = MultiSource::forLoop(loop);
-  if (!source) return nullptr;
 
   std::shared_ptr<HttpConnection> connection(new HttpConnection(std::move(impl)));
   raw->owner = connection.get();
@@ -789,6 +872,7 @@ std::shared_ptr<HttpConnection> HttpConnection::start(HttpRequest request,
     std::lock_guard<std::mutex> guard(runningLock());
     runningTransfers().insert(raw);
   }
+  source->kick();
   return connection;
 }
 
@@ -820,12 +904,58 @@ struct SyncTransfer {
   std::string body;
   size_t maxBodyBytes = 0;
   bool tooLarge = false;
+  ResendGuard resend;
 };
 
 size_t syncHeaderCallback(char* data, size_t size, size_t count, void* userp) {
-  static_cast<SyncTransfer*>(userp)->reader.feed(data, size * count);
+  auto* transfer = static_cast<SyncTransfer*>(userp);
+  transfer->resend.answered = true;
+  transfer->reader.feed(data, size * count);
   return size * count;
 }
+
+// The blocking sends of a thread share one handle, whose connections stay
+// open for the next send to the same server. A send made while the
+// thread's handle is busy (it cannot be, but nothing relies on it) gets a
+// handle of its own.
+class SyncHandle {
+ public:
+  SyncHandle() {
+    auto& mine = slot();
+    if (!mine.inUse && (mine.easy || (mine.easy.reset(curl_easy_init()), mine.easy))) {
+      mine.inUse = true;
+      shared_ = &mine;
+      curl_easy_reset(mine.easy.get());  // keeps the live connections
+      handle_ = mine.easy.get();
+    } else {
+      own_.reset(curl_easy_init());
+      handle_ = own_.get();
+    }
+  }
+  ~SyncHandle() {
+    if (shared_) {
+      // Nothing may point at this send's buffers any more.
+      curl_easy_reset(handle_);
+      shared_->inUse = false;
+    }
+  }
+  SyncHandle(const SyncHandle&) = delete;
+  SyncHandle& operator=(const SyncHandle&) = delete;
+  CURL* get() const { return handle_; }
+
+ private:
+  struct Slot {
+    Easy easy;
+    bool inUse = false;
+  };
+  static Slot& slot() {
+    thread_local Slot mine;
+    return mine;
+  }
+  Slot* shared_ = nullptr;
+  Easy own_;
+  CURL* handle_ = nullptr;
+};
 
 size_t syncBodyCallback(char* data, size_t size, size_t count, void* userp) {
   auto* transfer = static_cast<SyncTransfer*>(userp);
@@ -858,21 +988,22 @@ std::optional<std::string> HttpConnection::sendSynchronous(const HttpRequest& gi
     return std::nullopt;
   };
   if (!supportedURL(request.url)) return fail(makeError(kHttpErrorUnsupportedURL, "The URL is not supported."));
-  Easy easy(curl_easy_init());
-  if (!easy) return fail(makeError(kHttpErrorUnknown, "Could not create the connection."));
   Slist headers;
   char errorBuffer[CURL_ERROR_SIZE] = {};
   SyncTransfer transfer;
   transfer.maxBodyBytes = request.maxBodyBytes;
+  SyncHandle easy;  // after what it points to, so that it is reset first
   CURL* handle = easy.get();
-  bool ok = configure(handle, request, headers, errorBuffer) &&
+  if (!handle) return fail(makeError(kHttpErrorUnknown, "Could not create the connection."));
+  bool ok = configure(handle, request, headers, errorBuffer, transfer.resend) &&
             curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, &syncHeaderCallback) == CURLE_OK &&
             curl_easy_setopt(handle, CURLOPT_HEADERDATA, &transfer) == CURLE_OK &&
             curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &syncBodyCallback) == CURLE_OK &&
             curl_easy_setopt(handle, CURLOPT_WRITEDATA, &transfer) == CURLE_OK;
   if (!ok) return fail(makeError(kHttpErrorUnknown, "Could not create the connection."));
   CURLcode rc = curl_easy_perform(handle);
-  if (rc != CURLE_OK) return fail(errorFor(rc, errorBuffer, transfer.tooLarge, request.maxBodyBytes));
+  if (rc != CURLE_OK)
+    return fail(errorFor(rc, errorBuffer, transfer.tooLarge, request.maxBodyBytes, transfer.resend.refused));
   if (!transfer.reader.any()) return fail(makeError(kHttpErrorUnknown, "The server sent no HTTP answer."));
   if (response) {
     *response = transfer.reader.current();
@@ -883,8 +1014,32 @@ std::optional<std::string> HttpConnection::sendSynchronous(const HttpRequest& gi
   return std::move(transfer.body);
 }
 
-std::optional<std::string> resolveIPv4(const std::string& host) {
-  if (host.empty() || host.find('\0') != std::string::npos) return std::nullopt;
+namespace {
+// Resolved names, kept for a minute (as curl keeps its own) and forgotten at
+// once when the network changes. Failures are not kept.
+constexpr Seconds kResolvedLifetime = 60;
+
+struct Resolved {
+  std::string address;
+  Seconds until = 0;
+};
+
+std::mutex& resolvedLock() {
+  static std::mutex* lock = new std::mutex;
+  return *lock;
+}
+
+struct ResolvedCache {
+  std::map<std::string, Resolved> entries;
+  uint64_t generation = 0;
+};
+
+ResolvedCache& resolvedCache() {
+  static ResolvedCache* cache = new ResolvedCache;
+  return *cache;
+}
+
+std::optional<std::string> lookUpIPv4(const std::string& host) {
   addrinfo hints{};
   hints.ai_family = AF_INET;
   hints.ai_socktype = SOCK_STREAM;
@@ -898,6 +1053,39 @@ std::optional<std::string> resolveIPv4(const std::string& host) {
     if (inet_ntop(AF_INET, &address->sin_addr, buffer, sizeof buffer)) text = buffer;
   }
   freeaddrinfo(found);
+  return text;
+}
+}  // namespace
+
+std::optional<std::string> resolveIPv4(const std::string& host) {
+  if (host.empty() || host.find('\0') != std::string::npos) return std::nullopt;
+  // A dotted address is its own answer.
+  in_addr literal{};
+  if (inet_pton(AF_INET, host.c_str(), &literal) == 1) {
+    char buffer[INET_ADDRSTRLEN] = {};
+    if (inet_ntop(AF_INET, &literal, buffer, sizeof buffer)) return std::string(buffer);
+  }
+  uint64_t generation = networkStatusGeneration();
+  Seconds now = realNow();
+  {
+    std::lock_guard<std::mutex> guard(resolvedLock());
+    auto& cache = resolvedCache();
+    if (cache.generation != generation) {
+      cache.entries.clear();
+      cache.generation = generation;
+    }
+    if (auto it = cache.entries.find(host); it != cache.entries.end()) {
+      if (it->second.until > now) return it->second.address;
+      cache.entries.erase(it);
+    }
+  }
+  // The lookup itself runs unlocked: it may take a while.
+  auto text = lookUpIPv4(host);
+  if (text) {
+    std::lock_guard<std::mutex> guard(resolvedLock());
+    auto& cache = resolvedCache();
+    if (cache.generation == generation) cache.entries[host] = Resolved{*text, now + kResolvedLifetime};
+  }
   return text;
 }
 

@@ -1,12 +1,19 @@
 #include "platform/foundation/network_status.h"
 
 #include <arpa/inet.h>
+#include <errno.h>
 #include <ifaddrs.h>
+#include <linux/netlink.h>
+#include <linux/rtnetlink.h>
 #include <net/if.h>
 #include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <fstream>
+#include <mutex>
 #include <set>
 #include <sstream>
 
@@ -80,14 +87,117 @@ Interfaces scan() {
   result.kind = wifi ? NetworkKind::WiFi : cellular ? NetworkKind::Cellular : NetworkKind::None;
   return result;
 }
+
+
+// The last scan, kept while the kernel reports no change. A netlink socket
+// subscribed to link, address and route changes is drained at each question:
+// any message (or a lost one, ENOBUFS) means the snapshot is stale. Reading
+// it at the question rather than on the run loop means that a change is
+// never missed by a question asked before the loop turned. Where no netlink
+// socket can be had, every question scans, as it always did.
+class Watcher {
+ public:
+  static Watcher& shared() {
+    static Watcher* watcher = new Watcher;  // used by static destructors too
+    return *watcher;
+  }
+
+  // Calls f with the interfaces as they are now.
+  template <class F>
+  auto with(F&& f) {
+    std::lock_guard<std::mutex> guard(lock_);
+    if (!enabled_ || fd_ < 0) {
+      Interfaces fresh = scan();
+      return f(fresh);
+    }
+    if (changed() || !valid_) {
+      ++generation_;
+      snapshot_ = scan();
+      valid_ = true;
+    }
+    return f(snapshot_);
+  }
+
+  uint64_t generation() {
+    std::lock_guard<std::mutex> guard(lock_);
+    if (enabled_ && fd_ >= 0 && changed()) {
+      ++generation_;
+      valid_ = false;
+    }
+    return generation_;
+  }
+
+  bool watching() {
+    std::lock_guard<std::mutex> guard(lock_);
+    return enabled_ && fd_ >= 0;
+  }
+
+  void setEnabled(bool on) {
+    std::lock_guard<std::mutex> guard(lock_);
+    enabled_ = on;
+    valid_ = false;
+    ++generation_;
+  }
+
+ private:
+  Watcher() {
+    int fd = ::socket(AF_NETLINK, SOCK_RAW | SOCK_CLOEXEC | SOCK_NONBLOCK, NETLINK_ROUTE);
+    if (fd < 0) return;
+    sockaddr_nl address{};
+    address.nl_family = AF_NETLINK;
+    address.nl_groups = RTMGRP_LINK | RTMGRP_IPV4_IFADDR | RTMGRP_IPV6_IFADDR | RTMGRP_IPV4_ROUTE |
+                        RTMGRP_IPV6_ROUTE;
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+      ::close(fd);
+      return;
+    }
+    fd_ = fd;
+  }
+
+  // Reads every queued notification; true when there was any (or the socket
+  // failed, after which every question scans).
+  bool changed() {
+    bool any = false;
+    char buffer[8192];
+    while (true) {
+      ssize_t n = ::recv(fd_, buffer, sizeof buffer, MSG_DONTWAIT);
+      if (n > 0) {
+        any = true;
+        continue;
+      }
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0 && errno == ENOBUFS) {  // notifications were lost
+        any = true;
+        continue;
+      }
+      if (n == 0 || (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))) return any;
+      ::close(fd_);
+      fd_ = -1;
+      return true;
+    }
+  }
+
+  std::mutex lock_;
+  int fd_ = -1;
+  bool enabled_ = true;
+  bool valid_ = false;
+  Interfaces snapshot_;
+  uint64_t generation_ = 0;
+};
 }  // namespace
 
 NetworkKind currentNetworkKind() {
   if (overrideKind()) return *overrideKind();
-  return scan().kind;
+  return Watcher::shared().with([](const Interfaces& ifs) { return ifs.kind; });
 }
 
 void setNetworkKindOverride(std::optional<NetworkKind> kind) { overrideKind() = kind; }
+
+uint64_t networkStatusGeneration() { return Watcher::shared().generation(); }
+
+bool networkStatusWatched() { return Watcher::shared().watching(); }
+
+void setNetworkWatchingForTesting(bool on) { Watcher::shared().setEnabled(on); }
 
 ReachabilityFlags reachabilityForAddress(const std::string& ipv4) {
   ReachabilityFlags f;
@@ -95,9 +205,12 @@ ReachabilityFlags reachabilityForAddress(const std::string& ipv4) {
   if (inet_pton(AF_INET, ipv4.c_str(), &addr) != 1) return f;
   uint32_t host = ntohl(addr.s_addr);
   bool loopback = (host >> 24) == 127;
-  Interfaces ifs = scan();
-  if (overrideKind()) ifs.kind = *overrideKind();
-  bool own = loopback || (addr.s_addr != 0 && ifs.ownAddresses.count(addr.s_addr));
+  NetworkKind kind = NetworkKind::None;
+  bool own = Watcher::shared().with([&](const Interfaces& ifs) {
+    kind = ifs.kind;
+    return loopback || (addr.s_addr != 0 && ifs.ownAddresses.count(addr.s_addr) > 0);
+  });
+  if (overrideKind()) kind = *overrideKind();
   if (own) {
     // The device's own addresses need no network at all.
     f.reachable = true;
@@ -105,9 +218,9 @@ ReachabilityFlags reachabilityForAddress(const std::string& ipv4) {
     f.isDirect = true;
     return f;
   }
-  if (ifs.kind == NetworkKind::None) return f;
+  if (kind == NetworkKind::None) return f;
   f.reachable = true;
-  f.isWWAN = ifs.kind == NetworkKind::Cellular;
+  f.isWWAN = kind == NetworkKind::Cellular;
   return f;
 }
 

@@ -363,6 +363,10 @@ def _make_handler(office):
         protocol_version = "HTTP/1.1"
         server_version = "KivBackOffice/1.0"
         timeout = 30        # an idle keep-alive connection is dropped after this
+        # An answer goes out as two writes (the head, then the body). With Nagle's algorithm
+        # the body would wait for the client's delayed ACK of the head (40 ms) on a kept-alive
+        # connection; servers of the back office's kind (Tomcat) send with TCP_NODELAY too.
+        disable_nagle_algorithm = True
 
         def log_message(self, fmt, *args):
             office.log("%s %s" % (self.address_string(), fmt % args))
