@@ -149,6 +149,7 @@ double peakOf(const std::string& way) {
     setenv(kChildVariable, way.c_str(), 1);
     int null = open("/dev/null", O_WRONLY);
     dup2(null, 1);
+    dup2(null, 2);
     execl("/proc/self/exe", "kiv_bench", "--benchmark_filter=BM_DataMemoryChild", static_cast<char*>(nullptr));
     _exit(127);
   }
