@@ -13,6 +13,7 @@ void ResponseParser::initWithXml(const std::string& text) { parserXmlWithData(te
 void ResponseParser::parserXmlWithData(const std::string& bytes, const char* encoding) {
   xml::Document doc = xml::Document::parse(bytes, encoding);
   parserXmlWithDoc(doc ? &doc : nullptr);
+  if (keepDocument_) kept_ = std::move(doc);
 }
 
 namespace {

@@ -75,8 +75,20 @@ class ResponseParser {
   // back office answered looks like (an empty list included).
   bool isAnsweredReply() const { return header_ && !headerFault_; }
 
+ protected:
+  // Keeps the parsed document until the parser goes, instead of freeing it
+  // once the hooks ran: the records a parser of many small records built are
+  // then freed before the document they were read from, each beside memory
+  // still in use, which the allocator frees far more cheaply than records
+  // lying between the freed document's nodes.
+  void keepDocument() { keepDocument_ = true; }
+
  private:
   void resetHeader();
+
+  // Declared first, freed last.
+  xml::Document kept_;
+  bool keepDocument_ = false;
 
   std::optional<std::string> time_;
   std::optional<std::string> servCode_;
