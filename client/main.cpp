@@ -69,6 +69,33 @@ void runUntilSettled() {
   tick->invalidate();
 }
 
+#ifdef KIV_HAVE_PRESENT
+// With KIV_TRACE_FRAMES set (the start-up measurements of bench/ set it),
+// each drawn frame that shows another screen on top, or the same one come
+// to rest, is written to standard output as "frame: NAME moving|still" as
+// it is drawn.
+std::shared_ptr<phone::Timer> traceFrames(phone::Presenter& presenter) {
+  struct Seen {
+    int frames = 0;
+    const phone::ViewController* top = nullptr;
+    bool moving = true;
+  };
+  auto seen = std::make_shared<Seen>();
+  return phone::RunLoop::main().scheduleTimer(0.002, true, [&presenter, seen](phone::Timer&) {
+    if (presenter.framesDrawn() == seen->frames) return;
+    seen->frames = presenter.framesDrawn();
+    phone::Window* w = phone::Window::keyWindow();
+    const phone::ViewController* top = w ? w->topPresentedController() : nullptr;
+    bool moving = top && (top->isBeingPresented() || top->isBeingDismissed());
+    if (top == seen->top && moving == seen->moving) return;
+    seen->top = top;
+    seen->moving = moving;
+    std::printf("frame: %s %s\n", top ? top->className() : "-", moving ? "moving" : "still");
+    std::fflush(stdout);
+  });
+}
+#endif
+
 std::string wipedCopy(char* arg) {
   std::string copy = arg;
   // Out of the process's argument list, so that it does not stay readable.
@@ -156,7 +183,10 @@ int main(int argc, char** argv) {
       phone::installDesktopURLHandler();
       std::printf("window:        open (%gx); close it to end the run\n", scale);
       std::fflush(stdout);
+      std::shared_ptr<phone::Timer> trace;
+      if (std::getenv("KIV_TRACE_FRAMES")) trace = traceFrames(presenter);
       presenter.run();
+      if (trace) trace->invalidate();
       presenter.close();
       app.terminate();
       app.setDelegate(nullptr);

@@ -24,7 +24,28 @@ bool BaseDAO::error() const { return !dbm_ || dbm_->hadError(); }
 bool BaseDAO::add(const BaseModel& record) {
   auto values = record.dictionary();
   if (!dbm_ || !values) return false;
-  return dbm_->addWithTable(tableName_, *values);
+  bool same = !insertSql_.empty() && values->size() == insertColumns_.size();
+  for (size_t i = 0; same && i < values->size(); ++i) same = (*values)[i].first == insertColumns_[i];
+  if (!same) {
+    insertSql_.clear();
+    insertColumns_.clear();
+    bool valid = !values->empty() && SqlDataManager::isIdentifier(tableName_);
+    for (const auto& [column, value] : *values) valid = valid && SqlDataManager::isIdentifier(column);
+    // What the generic write refuses, it refuses (and says why) itself.
+    if (!valid) return dbm_->addWithTable(tableName_, *values);
+    std::string columns, marks;
+    for (const auto& [column, value] : *values) {
+      columns += (columns.empty() ? "" : ",") + column;
+      marks += marks.empty() ? "?" : ",?";
+      insertColumns_.push_back(column);
+    }
+    // As the generic write words it, so that both share one prepared statement.
+    insertSql_ = "INSERT INTO " + tableName_ + " (" + columns + ") VALUES (" + marks + ")";
+  }
+  std::vector<std::string> params;
+  params.reserve(values->size());
+  for (auto& [column, value] : *values) params.push_back(std::move(value));
+  return dbm_->execute(insertSql_, params);
 }
 
 bool BaseDAO::update(const BaseModel& record) {

@@ -69,6 +69,12 @@ class BaseDAO {
   std::string tableName_;
   std::string privateKey_;
   std::shared_ptr<SqlDataManager> dbm_;
+
+ private:
+  // The INSERT of the columns that the last record added named: a set adds
+  // many records of one shape, whose statement is then built only once.
+  std::vector<std::string> insertColumns_;
+  std::string insertSql_;
 };
 
 }  // namespace kiv

@@ -6,6 +6,7 @@
 
 #include <libxml/tree.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -48,6 +49,18 @@ class ResponseParser {
   // The payload; the base reads nothing.
   virtual void parserBodyNode(xmlNodePtr body) {}
 
+  // Reads the bytes (UTF-8) as a stream, for replies too large to hold as one
+  // document; the hooks see what parserXmlWithDoc would hand them. The last
+  // "/Root/Header" goes to parserHeaderNode (each one replaces what an earlier
+  // one said). `service` is called as each "/Root/Body/service" begins (only
+  // the last one counts, so a new one voids what the earlier ones gave), and
+  // each element child of a service whose local name is `childName` goes to
+  // `child` as a small tree that lives for the call. Answers false when the
+  // bytes are not a well-formed document: what the hooks saw is then to be
+  // dropped and the bytes read whole (as parserXmlWithData does, recovering).
+  bool streamXmlWithData(const std::string& bytes, const char* childName, const std::function<void()>& service,
+                         const std::function<void(xmlNodePtr)>& child);
+
   const std::optional<std::string>& time() const { return time_; }
   const std::optional<std::string>& servCode() const { return servCode_; }
   const std::shared_ptr<ResponseFaultModel>& fault() const { return fault_; }
@@ -62,7 +75,21 @@ class ResponseParser {
   // back office answered looks like (an empty list included).
   bool isAnsweredReply() const { return header_ && !headerFault_; }
 
+ protected:
+  // Keeps the parsed document until the parser goes, instead of freeing it
+  // once the hooks ran: the records a parser of many small records built are
+  // then freed before the document they were read from, each beside memory
+  // still in use, which the allocator frees far more cheaply than records
+  // lying between the freed document's nodes.
+  void keepDocument() { keepDocument_ = true; }
+
  private:
+  void resetHeader();
+
+  // Declared first, freed last.
+  xml::Document kept_;
+  bool keepDocument_ = false;
+
   std::optional<std::string> time_;
   std::optional<std::string> servCode_;
   std::shared_ptr<ResponseFaultModel> fault_;

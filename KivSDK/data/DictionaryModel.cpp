@@ -23,9 +23,11 @@ constexpr ItemField kItemFields[] = {
     {"isLeaf", &DictionaryModel::isLeaf},
 };
 
+}  // namespace
+
 // One pass over the item's children: each field takes the first child of
 // its name; internalCode is not sent and stays absent (stored empty).
-std::shared_ptr<DictionaryModel> readItem(xmlNodePtr item) {
+std::shared_ptr<DictionaryModel> DictionaryParser::readItem(xmlNodePtr item) {
   auto m = std::make_shared<DictionaryModel>();
   for (xmlNodePtr child = item->children; child; child = child->next) {
     if (child->type != XML_ELEMENT_NODE) continue;
@@ -39,7 +41,6 @@ std::shared_ptr<DictionaryModel> readItem(xmlNodePtr item) {
   }
   return m;
 }
-}  // namespace
 
 std::shared_ptr<BaseModel> DictionaryDAO::loadModel(const Row& row) const {
   auto m = std::make_shared<DictionaryModel>();
@@ -79,13 +80,10 @@ bool DictionaryBO::upgrade(const std::shared_ptr<VersionModel>& version, const s
 bool DictionaryBO::callBackHandler(const SoapResult& reply) {
   const std::string* text = referenceSetReply(reply);
   if (!text) return false;
-  auto parser = ResponseParser::parse<DictionaryParser>(*text);
   // A header Fault, or a text that holds no reply document (nothing, an
-  // unreadable text, a portal's page): nothing was fetched.
-  if (!parser->isAnsweredReply()) return false;
-  if (parser->array.empty()) return true;
-  // Nothing stored means the set is not up to date.
-  return replaceTable(*dao_, parser->array);
+  // unreadable text, a portal's page): nothing was fetched. Nothing stored
+  // means the set is not up to date.
+  return storeSetReply<DictionaryParser>(*dao_, *text);
 }
 
 std::optional<std::vector<std::shared_ptr<DictionaryModel>>> DictionaryBO::findItems(const std::string& dictionaryCode) {

@@ -42,6 +42,9 @@ class DictionaryDAO : public BaseDAO {
 // first child of its name ("parentItemId" fills parentId).
 class DictionaryParser : public ResponseParser {
  public:
+  static constexpr const char* kItemName = "item";
+  // The record of one "item".
+  static std::shared_ptr<DictionaryModel> readItem(xmlNodePtr item);
   void parserBodyNode(xmlNodePtr body) override;
   std::vector<std::shared_ptr<DictionaryModel>> array;
 };
@@ -53,7 +56,7 @@ class DictionaryBO : public TableBO<DictionaryDAO> {
   // Fetches the whole set (blocking) and stores it; the user is not used.
   bool upgrade(const std::shared_ptr<VersionModel>& version, const std::shared_ptr<UserModel>& user) override;
   // Stores a reply of the set: the table is replaced by its items in one
-  // transaction. A reply without items changes nothing and succeeds; an
+  // transaction, read as a stream (see storeSetReply). A reply without items changes nothing and succeeds; an
   // error, a fault, a header Fault, a database that does not open or a
   // failed statement leave the table as it was and fail.
   bool callBackHandler(const SoapResult& reply);

@@ -19,17 +19,19 @@ std::shared_ptr<BaseModel> OutSystemDAO::loadModel(const Row& row) const {
   return m;
 }
 
+std::shared_ptr<OutSystemModel> OutSystemParser::readItem(xmlNodePtr item) {
+  auto m = std::make_shared<OutSystemModel>();
+  m->systemCode = xml::childText(item, "systemCode");
+  m->systemName = xml::childText(item, "systemName");
+  m->uri = xml::childText(item, "uri");
+  m->parameter = xml::childText(item, "parameter");
+  m->downloadUrl = xml::childText(item, "downloadUrl");
+  return m;
+}
+
 void OutSystemParser::parserBodyNode(xmlNodePtr body) {
   ResponseParser::parserBodyNode(body);
-  for (xmlNodePtr item : xml::children(body, "item")) {
-    auto m = std::make_shared<OutSystemModel>();
-    m->systemCode = xml::childText(item, "systemCode");
-    m->systemName = xml::childText(item, "systemName");
-    m->uri = xml::childText(item, "uri");
-    m->parameter = xml::childText(item, "parameter");
-    m->downloadUrl = xml::childText(item, "downloadUrl");
-    array.push_back(std::move(m));
-  }
+  for (xmlNodePtr item : xml::children(body, "item")) array.push_back(readItem(item));
 }
 
 bool OutSystemBO::upgrade(const std::shared_ptr<VersionModel>& version, const std::shared_ptr<UserModel>&) {
@@ -41,13 +43,10 @@ bool OutSystemBO::upgrade(const std::shared_ptr<VersionModel>& version, const st
 bool OutSystemBO::callBackHandler(const SoapResult& reply) {
   const std::string* text = referenceSetReply(reply);
   if (!text) return false;
-  auto parser = ResponseParser::parse<OutSystemParser>(*text);
   // A header Fault, or a text that holds no reply document (nothing, an
-  // unreadable text, a portal's page): nothing was fetched.
-  if (!parser->isAnsweredReply()) return false;
-  if (parser->array.empty()) return true;
-  // Nothing stored means the set is not up to date.
-  return replaceTable(*dao_, parser->array);
+  // unreadable text, a portal's page): nothing was fetched. Nothing stored
+  // means the set is not up to date.
+  return storeSetReply<OutSystemParser>(*dao_, *text);
 }
 
 }  // namespace kiv

@@ -41,6 +41,9 @@ class OutSystemDAO : public BaseDAO {
 // last child of its name.
 class OutSystemParser : public ResponseParser {
  public:
+  static constexpr const char* kItemName = "item";
+  // The record of one "item".
+  static std::shared_ptr<OutSystemModel> readItem(xmlNodePtr item);
   void parserBodyNode(xmlNodePtr body) override;
   std::vector<std::shared_ptr<OutSystemModel>> array;
 };

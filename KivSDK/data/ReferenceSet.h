@@ -2,6 +2,7 @@
 // stamp, read the answer, and store a reply's items in one transaction.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -9,6 +10,7 @@
 
 #include "KivSDK/Utility/Soap/SoapTypes.h"
 #include "KivSDK/core/BaseDAO.h"
+#include "KivSDK/core/ResponseParser.h"
 
 namespace kiv {
 
@@ -39,6 +41,32 @@ bool replaceTable(BaseDAO& dao, const std::vector<std::shared_ptr<Model>>& items
   if (!ok) dao.rollback();
   dao.close();
   return ok;
+}
+
+// Stores a set's reply text as replaceTable stores its parsed items, reading
+// the text as a stream so that neither the document nor the items are held
+// whole: the items are written as they are read, inside the transaction,
+// which commits only when the text turned out to be an answered reply whose
+// last service held items and every statement succeeded. Nothing when the
+// text is not a well-formed document (nothing was changed; the caller reads
+// it whole, recovering, as before).
+std::optional<bool> streamReplyIntoTable(BaseDAO& dao, const std::string& text, const char* itemName,
+                                         const std::function<std::shared_ptr<BaseModel>(xmlNodePtr)>& readItem);
+
+// A set whose reply is Root / Header / Body / service / item..., one row an
+// item, the table replaced by them: Parser names the item element
+// (kItemName), reads one (readItem) and, reading a whole document, collects
+// them in `array`. A header Fault or a text without a reply document fails;
+// a reply without items succeeds and changes nothing.
+template <class Parser>
+bool storeSetReply(BaseDAO& dao, const std::string& text) {
+  auto streamed = streamReplyIntoTable(dao, text, Parser::kItemName,
+                                       [](xmlNodePtr item) -> std::shared_ptr<BaseModel> { return Parser::readItem(item); });
+  if (streamed) return *streamed;
+  auto parser = ResponseParser::parse<Parser>(text);
+  if (!parser->isAnsweredReply()) return false;
+  if (parser->array.empty()) return true;
+  return replaceTable(dao, parser->array);
 }
 
 }  // namespace kiv

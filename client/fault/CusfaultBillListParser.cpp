@@ -21,12 +21,18 @@ int CusfaultBillListParser::leadingInteger(const std::optional<std::string>& tex
 }
 
 std::shared_ptr<CusfaultBillListModel> CusfaultBillListParser::readTask(xmlNodePtr saTask) {
+  using Fields = CusfaultFieldsOf<CusfaultBillListModel>;
+  // The task's own fields and those of its bill, each found by name in one
+  // pass over the element's children.
+  static const auto indexes = [] {
+    std::vector<CusfaultField<CusfaultBillListModel>> task, bill;
+    for (const auto& f : CusfaultBillListModel::fields())
+      (CusfaultBillListModel::isTaskField(f.name) ? task : bill).push_back(f);
+    return std::make_pair(Fields::Index(task), Fields::Index(bill));
+  }();
   auto record = std::make_shared<CusfaultBillListModel>();
-  xmlNodePtr saBill = xml::lastChild(saTask, "saBill");
-  for (const auto& f : CusfaultBillListModel::fields()) {
-    xmlNodePtr from = CusfaultBillListModel::isTaskField(f.name) ? saTask : saBill;
-    (*record).*(f.member) = from ? xml::childText(from, f.name) : std::nullopt;
-  }
+  indexes.first.fill(*record, saTask);
+  indexes.second.fill(*record, xml::lastChild(saTask, "saBill"));
   return record;
 }
 

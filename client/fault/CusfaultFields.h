@@ -9,6 +9,8 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "KivSDK/Utility/Xml/XmlDocument.h"
@@ -39,10 +41,44 @@ struct CusfaultFieldsOf {
   static const OptionalText* field(const R& record, const std::string& name) {
     return field(const_cast<R&>(record), name);
   }
+  // A set of fields found by element name, for filling them in one pass over
+  // an element's children.
+  class Index {
+   public:
+    explicit Index(const std::vector<CusfaultField<R>>& fields) {
+      for (const auto& f : fields) {
+        members_.push_back(f.member);
+        byName_[f.name].push_back(f.member);
+      }
+    }
+    // Each of the fields from the last child element of exactly its name
+    // (absent when there is none).
+    void fill(R& record, xmlNodePtr element) const {
+      for (auto m : members_) record.*m = std::nullopt;
+      for (xmlNodePtr c = element ? element->children : nullptr; c; c = c->next) {
+        if (c->type != XML_ELEMENT_NODE || !c->name) continue;
+        auto it = byName_.find(reinterpret_cast<const char*>(c->name));
+        if (it == byName_.end()) continue;
+        // A later child of the name replaces an earlier one.
+        const auto& members = it->second;
+        if (members.size() == 1) {
+          record.*(members.front()) = xml::textOf(c);
+        } else {
+          std::string text = xml::textOf(c);
+          for (auto m : members) record.*m = text;
+        }
+      }
+    }
+
+   private:
+    std::vector<OptionalText R::*> members_;
+    std::unordered_map<std::string_view, std::vector<OptionalText R::*>> byName_;
+  };
   // Each field from the last child element of exactly its name (absent when
   // there is none).
   static void fillFrom(R& record, xmlNodePtr element) {
-    for (const auto& f : R::fields()) record.*(f.member) = xml::childText(element, f.name);
+    static const Index all(R::fields());
+    all.fill(record, element);
   }
   // The names of the fields holding a non-empty text, in field order.
   static std::vector<std::string> nonEmpty(const R& record) {

@@ -1,5 +1,9 @@
 #include "client/workorder/BaseParser.h"
 
+#include <string.h>
+
+#include <string_view>
+
 #include "KivSDK/Utility/Soap/Soap.h"
 #include "KivSDK/Utility/Xml/XmlDocument.h"
 
@@ -9,7 +13,9 @@ namespace billxml {
 
 xmlNodePtr firstChild(xmlNodePtr node, const std::string& name) {
   for (xmlNodePtr c = node ? node->children : nullptr; c; c = c->next)
-    if (c->type == XML_ELEMENT_NODE && xml::localName(c) == name) return c;
+    if (c->type == XML_ELEMENT_NODE && c->name &&
+        std::string_view(reinterpret_cast<const char*>(c->name)) == std::string_view(name))
+      return c;
   return nullptr;
 }
 
@@ -70,7 +76,20 @@ std::string BaseParser::deleteThreeBlanks(const std::string& text) {
   return out;
 }
 
-void BaseParser::initWithXml(const std::string& text) { parserXmlWithData(cleanLineBreaks(text), "UTF-8"); }
+namespace {
+bool holds(const std::string& text, std::string_view what) {
+  return memmem(text.data(), text.size(), what.data(), what.size()) != nullptr;
+}
+}  // namespace
+
+void BaseParser::initWithXml(const std::string& text) {
+  // Most replies hold no line-break mark: those are read as they stand,
+  // without a copy.
+  if (!holds(text, "<BR/>") && !holds(text, "<br/>") && !holds(text, "&lt;br/&gt;"))
+    parserXmlWithData(text, "UTF-8");
+  else
+    parserXmlWithData(cleanLineBreaks(text), "UTF-8");
+}
 
 void BaseParser::parserBodyNode(xmlNodePtr body) {
   returnCode_ = billxml::firstChildText(body, "status");

@@ -39,6 +39,7 @@ constexpr const char* kSuccessMessage = "操作成功!";
 
 class BaseParser : public ResponseParser {
  public:
+  BaseParser() { keepDocument(); }
   // Replaces, in this order, every "<BR/>", then every "<br/>", then every
   // "&lt;br/&gt;" by CR LF; exact and case-sensitive.
   static std::string cleanLineBreaks(std::string text);

@@ -63,6 +63,9 @@ std::optional<std::string> UserDefaults::stringForKey(const std::string& key) co
 bool UserDefaults::hasKey(const std::string& key) const { return values_.count(key) > 0; }
 
 void UserDefaults::setString(const std::string& key, const std::string& value) {
+  // A value the store already holds is on file already: the launch sets
+  // several on every start, each write a file synced to the disk.
+  if (auto it = values_.find(key); it != values_.end() && it->second == value) return;
   values_[key] = value;
   save();
 }

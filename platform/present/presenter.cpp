@@ -160,6 +160,13 @@ bool Presenter::open(std::string* error) {
   Impl& m = *impl_;
   // What is shown needs the real fonts and images.
   installGraphics();
+  // The frames are drawn by cairo and only copied to the window: SDL's
+  // software renderer does that without bringing up OpenGL (on a machine
+  // without a GPU driver, Mesa's LLVM pipeline: some 70 MB and a good part
+  // of the start-up). SDL_RENDER_DRIVER and SDL_FRAMEBUFFER_ACCELERATION in
+  // the environment still choose otherwise.
+  SDL_SetHintWithPriority(SDL_HINT_RENDER_DRIVER, "software", SDL_HINT_DEFAULT);
+  SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     if (error) *error = SDL_GetError();
     return false;

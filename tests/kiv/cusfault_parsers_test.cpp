@@ -36,7 +36,7 @@ TEST(CusfaultListParser, FieldsComeFromTaskAndTheLastBill) {
       "<saTask><taskId>T1</taskId><taskSn>3</taskSn><taskStatus>s_repair_receive</taskStatus>"
       "<taskStatusLabel>待接单</taskStatusLabel><subTaskStatus>hangup</subTaskStatus>"
       "<saBill><dealCode>OLD</dealCode><billId>B0</billId></saBill>"
-      "<saBill><dealCode>DC-1</dealCode><billId>B1</billId><is_hd>Y</is_hd><isHd>N</isHd>"
+      "<saBill><dealCode>DC-0</dealCode><dealCode>DC-1</dealCode><billId>B1</billId><is_hd>Y</is_hd><isHd>N</isHd>"
       "<taskId>FROM_BILL</taskId><userLinkPhone>13900001111</userLinkPhone><line_type>EPON-FTTH</line_type>"
       "<userType>10001</userType><faultAddress>文三路 88 号</faultAddress></saBill></saTask>"
       "<saTask><taskId>T2</taskId><saBill><dealCode>DC-2</dealCode></saBill></saTask>"
@@ -50,7 +50,7 @@ TEST(CusfaultListParser, FieldsComeFromTaskAndTheLastBill) {
   EXPECT_EQ(a.taskStatus, "s_repair_receive");
   EXPECT_EQ(a.taskStatusLabel, "待接单");
   EXPECT_EQ(a.subTaskStatus, "hangup");
-  EXPECT_EQ(a.dealCode, "DC-1");  // the second saBill fills the record
+  EXPECT_EQ(a.dealCode, "DC-1");  // the second saBill fills the record, its last dealCode
   EXPECT_EQ(a.billId, "B1");
   EXPECT_EQ(a.isHd, "Y");  // "is_hd", not "isHd"
   EXPECT_EQ(a.userLinkPhone, "13900001111");

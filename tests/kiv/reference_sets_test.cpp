@@ -16,6 +16,7 @@
 #include "KivSDK/data/DictionaryModel.h"
 #include "KivSDK/data/InterfaceModel.h"
 #include "KivSDK/data/OutSystemModel.h"
+#include "KivSDK/data/ReferenceSet.h"
 #include "KivSDK/data/ParameterModel.h"
 #include "KivSDK/data/VersionItemModel.h"
 #include "KivSDK/data/VersionModel.h"
@@ -264,6 +265,59 @@ TEST_F(DictionaryTest, TheParserReadsEveryItemInReplyOrder) {
   EXPECT_EQ(parser->array[0]->itemId.value_or(""), "2");
   EXPECT_EQ(parser->array[1]->itemId.value_or(""), "1");
   EXPECT_FALSE(parser->array[0]->internalCode.has_value());
+}
+
+// The set reads its reply as a stream; whatever the text, it stores what
+// reading the whole document and replacing the table with its items stores.
+TEST_F(DictionaryTest, ReadAsAStreamTheSetStoresWhatTheWholeDocumentHolds) {
+  const std::string head = "<Header><Time>t</Time><ServCode>x</ServCode></Header>";
+  const std::string faultHead = "<Header><Time>t</Time>" + kHeaderFault + "</Header>";
+  const std::string one = item("1", "a", "1"), two = item("2", "a", "2");
+  const std::string cases[] = {
+      replyDoc(one + two),
+      // only the last service counts, wherever it stands
+      "<Root>" + head + "<Body><service>" + one + "</service><service>" + two + "</service></Body></Root>",
+      "<Root>" + head + "<Body><service>" + one + "</service></Body><Body><service/></Body></Root>",
+      "<Root>" + head + "<Body><service/></Body><Body><service>" + two + "</service></Body></Root>",
+      // only the last header counts
+      "<Root>" + faultHead + head + "<Body><service>" + one + "</service></Body></Root>",
+      "<Root>" + head + "<Body><service>" + one + "</service></Body>" + faultHead + "</Root>",
+      // names: a Root or service in a namespace is not the reply's; an item's
+      // own prefix does not matter
+      "<Root xmlns=\"urn:x\">" + head + "<Body><service>" + one + "</service></Body></Root>",
+      "<Root xmlns:p=\"urn:x\">" + head + "<Body><p:service>" + one + "</p:service></Body></Root>",
+      "<Root xmlns:p=\"urn:x\">" + head + "<Body><service><p:item><itemId>5</itemId></p:item>" + two +
+          "</service></Body></Root>",
+      // items deeper down or beside the service are not read
+      "<Root>" + head + "<Body><service><list>" + one + "</list>" + two + "</service>" + one + "</Body></Root>",
+      // comments, CDATA, character references, an internal DTD and its entity
+      "<?xml version=\"1.0\"?><!DOCTYPE Root [<!ENTITY e \"ent\">]><!-- c --><Root>" + head +
+          "<Body><service><item><itemId>&#x41;<![CDATA[<b>]]></itemId><itemValue>&e;&amp;</itemValue></item>"
+          "</service></Body></Root>",
+      // texts that are not well-formed are read, recovering, as before
+      replyDoc(one + two).substr(0, replyDoc(one + two).size() - 30),
+      replyDoc(one + two) + "<Root/>",
+      replyDoc(one + "<item><itemId>3</itemId><bad></item>"),
+      "<Root>" + head + "<Body><service>" + one + "<item><itemId>&nope;</itemId></item></service></Body></Root>",
+  };
+  for (const auto& text : cases) {
+    exec("DELETE FROM KIV_CL_DIC_ITEM");
+    storeTen();
+    // What the whole document holds, stored as the set stores its items.
+    auto parser = kiv::ResponseParser::parse<kiv::DictionaryParser>(text);
+    bool expected = parser->isAnsweredReply();
+    if (expected && !parser->array.empty()) {
+      kiv::DictionaryDAO dao;
+      expected = kiv::replaceTable(dao, parser->array);
+    }
+    const auto wanted = stored();
+    exec("DELETE FROM KIV_CL_DIC_ITEM");
+    storeTen();
+    kiv::DictionaryBO bo;
+    EXPECT_EQ(bo.callBackHandler(SoapResult(text)), expected) << text;
+    EXPECT_EQ(stored(), wanted) << text;
+    EXPECT_FALSE(Global::DB()->isOpen()) << text;
+  }
 }
 
 TEST_F(DictionaryTest, WithoutAReplyTheFetchFailsAndTheTableStays) {

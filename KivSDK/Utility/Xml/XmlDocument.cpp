@@ -91,22 +91,38 @@ std::vector<xmlNodePtr> elementChildren(xmlNodePtr node) {
   return out;
 }
 
+namespace {
+// An element of that local name, compared in place (the readers ask this of
+// every child of every record).
+bool isElementNamed(xmlNodePtr c, const std::string& name) {
+  return c->type == XML_ELEMENT_NODE && c->name &&
+         std::string_view(reinterpret_cast<const char*>(c->name)) == std::string_view(name);
+}
+}  // namespace
+
 std::vector<xmlNodePtr> children(xmlNodePtr node, const std::string& name) {
   std::vector<xmlNodePtr> out;
-  for (xmlNodePtr c : elementChildren(node))
-    if (localName(c) == name) out.push_back(c);
+  for (xmlNodePtr c = node ? node->children : nullptr; c; c = c->next)
+    if (isElementNamed(c, name)) out.push_back(c);
   return out;
 }
 
 xmlNodePtr lastChild(xmlNodePtr node, const std::string& name) {
   if (!node) return nullptr;
   for (xmlNodePtr c = node->last; c; c = c->prev)
-    if (c->type == XML_ELEMENT_NODE && localName(c) == name) return c;
+    if (isElementNamed(c, name)) return c;
   return nullptr;
 }
 
 std::string textOf(xmlNodePtr node) {
   if (!node) return "";
+  // The common leaf, an element holding one text: its text as it stands.
+  if (node->type == XML_ELEMENT_NODE) {
+    xmlNodePtr c = node->children;
+    if (!c) return "";
+    if (!c->next && (c->type == XML_TEXT_NODE || c->type == XML_CDATA_SECTION_NODE))
+      return c->content ? std::string(reinterpret_cast<const char*>(c->content)) : std::string();
+  }
   xmlChar* content = xmlNodeGetContent(node);
   if (!content) return "";
   std::string s(reinterpret_cast<const char*>(content));
