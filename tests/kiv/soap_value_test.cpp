@@ -149,11 +149,11 @@ TEST(SoapSerialize, WritesEachKindByTheRules) {
 TEST(SoapSerialize, ADateIsWrittenInTheLocalTimeZoneWithMilliseconds) {
   TimeZone tz("CST-8");
   // 2024-03-05T06:07:09.045Z
-  phone::Date date = std::chrono::system_clock::from_time_t(1709618829) + 45ms;
+  phone::Date date = phone::Date(std::chrono::seconds(1709618829)) + 45ms;
   EXPECT_EQ(Soap::getDateString(date), "2024-03-05T14:07:09.045");
   EXPECT_EQ(Soap::serialize(SoapValue(date), "d"), "<d>2024-03-05T14:07:09.045</d>");
   // Before 1970 the milliseconds still count forward within the second.
-  EXPECT_EQ(Soap::getDateString(std::chrono::system_clock::from_time_t(0) - 1ms), "1970-01-01T07:59:59.999");
+  EXPECT_EQ(Soap::getDateString(phone::Date(std::chrono::seconds(0)) - 1ms), "1970-01-01T07:59:59.999");
   ASSERT_TRUE(Soap::dateFromString("2024-03-05T14:07:09.045"));
   EXPECT_EQ(*Soap::dateFromString("2024-03-05T14:07:09.045"), date);
 }
