@@ -677,7 +677,9 @@ TEST(SoapValueType, AnArchiveKeepsEveryKindAndValue) {
   EXPECT_EQ(SoapArray::withContentsOfFile(path)->items, List{int32_t(5)});  // the old file stays
   for (const char* bad : {"", "<list/>", "<SoapArchive version=\"2\"><list/></SoapArchive>",
                           "<SoapArchive version=\"1\"><list><int32>x</int32></list></SoapArchive>",
-                          "<SoapArchive version=\"1\"><list><thing/></list></SoapArchive>"})
+                          "<SoapArchive version=\"1\"><list><thing/></list></SoapArchive>",
+                          // milliseconds beyond the four-digit years
+                          "<SoapArchive version=\"1\"><list><date>9223372036854775807</date></list></SoapArchive>"})
     EXPECT_FALSE(SoapArray::withArchive(bad)) << bad;
   EXPECT_FALSE(SoapArray::withContentsOfFile(std::string(folder) + "/missing"));
   std::remove(path.c_str());
@@ -697,6 +699,14 @@ TEST(SoapSerialize, TheSharedDateFormatter) {
   EXPECT_EQ(Soap::getDateString(*date), formatter.stringFromDate(*date));
   EXPECT_FALSE(formatter.dateFromString("2026-01-02"));  // the whole pattern; Soap::dateFromString completes it
   EXPECT_EQ(Soap::dateFromString("2026-01-02"), formatter.dateFromString("2026-01-02T00:00:00.000"));
+  // The first and the last moments of the four-digit years, both ways.
+  for (const char* text : {"0001-01-01T00:00:00.000", "9999-12-31T23:59:59.999"}) {
+    auto edge = formatter.dateFromString(text);
+    ASSERT_TRUE(edge) << text;
+    EXPECT_EQ(formatter.stringFromDate(*edge), text);
+  }
+  EXPECT_EQ(*Soap::dateFromString("9999-12-31T23:59:59.999") - *Soap::dateFromString("0001-01-01"),
+            std::chrono::milliseconds(315537897599999LL));
 }
 
 }  // namespace
