@@ -1,8 +1,8 @@
 // The main run loop of the stand-in: posted calls, delayed calls that can be
 // cancelled per target and that die with their owner, one-shot and repeating
-// timers, and I/O sources (the HTTP transfers) polled between them. Everything runs on the thread that
-// drives the loop. Tests drive it with runUntil() and may switch to a virtual
-// clock, so that a 60-second timer costs no real time.
+// timers, and I/O sources (the HTTP transfers) polled between them. Everything
+// runs on the thread that drives the loop. Tests drive it with runUntil() and
+// may switch to a virtual clock, so that a 60-second timer costs no real time.
 #pragma once
 
 #include <poll.h>
@@ -12,6 +12,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 namespace phone {
@@ -48,7 +49,7 @@ class CallOwner {
   template <class T>
   CallOwner(const std::shared_ptr<T>& owner) : target_(owner.get()) {
     if (owner) {
-      life_ = owner;
+      life_ = std::const_pointer_cast<std::remove_const_t<T>>(owner);
       tracked_ = true;
     }
   }

@@ -116,6 +116,11 @@ struct Owned {
   std::weak_ptr<void> lifeToken() const { return token; }
 };
 
+// Owners: any pointer, shared and weak pointers (also to const objects).
+static_assert(std::is_constructible_v<phone::CallOwner, const int*>);
+static_assert(std::is_constructible_v<phone::CallOwner, std::shared_ptr<const int>>);
+static_assert(std::is_constructible_v<phone::CallOwner, std::weak_ptr<const int>>);
+
 TEST_F(RunLoopTest, DelayedCallsAndTimersOfAnOwnerThatHasGoneNeverRun) {
   std::vector<std::string> ran;
   auto kept = std::make_unique<Owned>();
