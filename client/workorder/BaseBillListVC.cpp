@@ -260,7 +260,7 @@ void BaseBillListVC::slideToolbar() {
   f.origin.y = searchShown_ ? 0 : -50;
   bool hiding = !searchShown_;
   auto bar = searchToolBar_;
-  phone::Animator::animate(0.5, [bar, f] { bar->setFrame(f); },
+  phone::Animator::animate(this, 0.5, [bar, f] { bar->setFrame(f); },
                            [this, bar, hiding](bool) {
                              if (hiding && !searchShown_) bar->removeFromSuperview();
                            });

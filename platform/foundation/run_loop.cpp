@@ -15,6 +15,10 @@ Seconds realNow() {
 
 void Timer::fire() {
   if (!valid_) return;
+  if (owner_.gone()) {
+    invalidate();
+    return;
+  }
   auto self = shared_from_this();  // the callback may drop the last outside reference
   auto cb = cb_;
   if (!repeats_) invalidate();
@@ -26,6 +30,7 @@ void Timer::invalidate() {
   auto self = weak_from_this().lock();  // the loop's entry may hold the last reference
   valid_ = false;
   if (loop_) loop_->unscheduleTimer(this);
+  auto cb = std::move(cb_);  // its captures go after the timer's state is final
   cb_ = nullptr;
 }
 
@@ -46,28 +51,37 @@ RunLoop::~RunLoop() {
 
 void RunLoop::post(std::function<void()> fn) { posted_.push_back(std::move(fn)); }
 
-uint64_t RunLoop::insert(Seconds due, std::function<void()> fn, const void* target,
-                         std::shared_ptr<Timer> timer) {
+bool RunLoop::Entry::gone() const { return timer ? timer->owner_.gone() : owner.gone(); }
+
+uint64_t RunLoop::insert(Seconds due, std::function<void()> fn, CallOwner owner, std::shared_ptr<Timer> timer) {
   uint64_t id = nextId_++;
   order_.emplace(due, id);
-  scheduled_.emplace(id, Entry{id, due, std::move(fn), target, std::move(timer)});
+  scheduled_.emplace(id, Entry{id, due, std::move(fn), std::move(owner), std::move(timer)});
   return id;
 }
 
-uint64_t RunLoop::performAfter(Seconds delay, std::function<void()> fn, const void* target) {
-  return insert(now() + std::max(0.0, delay), std::move(fn), target, nullptr);
+uint64_t RunLoop::performAfter(Seconds delay, std::function<void()> fn, CallOwner owner) {
+  return insert(now() + std::max(0.0, delay), std::move(fn), std::move(owner), nullptr);
+}
+
+void RunLoop::unlink(uint64_t id, Seconds due) {
+  auto range = order_.equal_range(due);
+  for (auto o = range.first; o != range.second; ++o)
+    if (o->second == id) {
+      order_.erase(o);
+      break;
+    }
 }
 
 void RunLoop::cancelPerforms(const void* target) {
   if (!target) return;
+  // The calls' captures are released only after the bookkeeping is done: a
+  // destructor they run may schedule or cancel again.
+  std::vector<Entry> dropped;
   for (auto it = scheduled_.begin(); it != scheduled_.end();) {
-    if (it->second.target == target && !it->second.timer) {
-      auto range = order_.equal_range(it->second.due);
-      for (auto o = range.first; o != range.second; ++o)
-        if (o->second == it->first) {
-          order_.erase(o);
-          break;
-        }
+    if (it->second.owner.target() == target && !it->second.timer) {
+      unlink(it->first, it->second.due);
+      dropped.push_back(std::move(it->second));
       it = scheduled_.erase(it);
     } else {
       ++it;
@@ -78,19 +92,42 @@ void RunLoop::cancelPerforms(const void* target) {
 bool RunLoop::cancel(uint64_t id) {
   auto it = scheduled_.find(id);
   if (it == scheduled_.end()) return false;
-  auto range = order_.equal_range(it->second.due);
-  for (auto o = range.first; o != range.second; ++o)
-    if (o->second == id) {
-      order_.erase(o);
-      break;
-    }
+  unlink(id, it->second.due);
   if (it->second.timer) it->second.timer->entry_ = 0;
+  Entry dropped = std::move(it->second);
   scheduled_.erase(it);
   return true;
 }
 
-std::shared_ptr<Timer> RunLoop::scheduleTimer(Seconds interval, bool repeats, Timer::Callback cb) {
-  std::shared_ptr<Timer> timer(new Timer(this, std::max(0.0, interval), repeats, std::move(cb)));
+void RunLoop::dropGone() {
+  std::vector<Entry> dropped;
+  for (auto it = scheduled_.begin(); it != scheduled_.end();) {
+    if (it->second.gone()) {
+      unlink(it->first, it->second.due);
+      if (auto timer = it->second.timer) {
+        timer->entry_ = 0;
+        timer->valid_ = false;
+      }
+      dropped.push_back(std::move(it->second));
+      it = scheduled_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  for (auto& e : dropped)
+    if (e.timer) e.timer->cb_ = nullptr;
+}
+
+size_t RunLoop::pendingCount() const {
+  size_t n = posted_.size();
+  for (const auto& [id, e] : scheduled_)
+    if (!e.gone()) ++n;
+  return n;
+}
+
+std::shared_ptr<Timer> RunLoop::scheduleTimer(Seconds interval, bool repeats, Timer::Callback cb, CallOwner owner) {
+  std::shared_ptr<Timer> timer(
+      new Timer(this, std::max(0.0, interval), repeats, std::move(cb), std::move(owner)));
   rescheduleTimer(timer, now() + timer->interval_);
   return timer;
 }
@@ -134,6 +171,8 @@ void RunLoop::runDue() {
     for (auto& fn : batch)
       if (fn) fn();
   }
+  // Calls and timers whose owners have gone leave before anything runs.
+  dropGone();
   Seconds t = now();
   // Only what was due when the pass began runs in it.
   while (!order_.empty() && order_.begin()->first <= t) {
@@ -143,6 +182,14 @@ void RunLoop::runDue() {
     if (it == scheduled_.end()) continue;
     Entry e = std::move(it->second);
     scheduled_.erase(it);
+    if (e.gone()) {
+      // The owner went during this pass.
+      if (e.timer) {
+        e.timer->entry_ = 0;
+        e.timer->invalidate();
+      }
+      continue;
+    }
     if (e.timer) {
       auto timer = e.timer;
       timer->entry_ = 0;
@@ -222,6 +269,7 @@ bool RunLoop::runUntil(const std::function<bool()>& done, Seconds timeout) {
 void RunLoop::runFor(Seconds seconds) { runUntil(nullptr, seconds); }
 
 int RunLoop::drain() {
+  dropGone();
   int n = 0;
   Seconds t = now();
   while (!posted_.empty() || (!order_.empty() && order_.begin()->first <= t)) {

@@ -87,19 +87,26 @@ bool Animator::presentation(const View* v, Rect* frame, double* alpha, Transform
   return true;
 }
 
-void Animator::afterAnimation(double duration, std::function<void()> fn) {
+void Animator::afterAnimation(double duration, std::function<void()> fn, CallOwner owner) {
   if (!st().timed) {
-    fn();
+    if (fn && !owner.gone()) fn();
     return;
   }
   ++st().inFlight;
-  RunLoop::main().performAfter(std::max(0.0, duration), [fn = std::move(fn)] {
+  // The loop is not told of the owner: the animation ends (and leaves the
+  // count in flight) whether or not its completion still has someone to run for.
+  RunLoop::main().performAfter(std::max(0.0, duration), [fn = std::move(fn), owner = std::move(owner)] {
     --st().inFlight;
-    fn();
+    if (fn && !owner.gone()) fn();
   });
 }
 
 void Animator::animate(double duration, const std::function<void()>& changes,
+                       std::function<void(bool)> completion, AnimationOptions options) {
+  animate(CallOwner{}, duration, changes, std::move(completion), std::move(options));
+}
+
+void Animator::animate(CallOwner owner, double duration, const std::function<void()>& changes,
                        std::function<void(bool)> completion, AnimationOptions options) {
   State& s = st();
   bool outer = s.depth == 0;
@@ -122,9 +129,12 @@ void Animator::animate(double duration, const std::function<void()>& changes,
   }
   s.history.push_back(rec);
   if (s.history.size() > 1000) s.history.erase(s.history.begin(), s.history.begin() + 500);
-  afterAnimation(options.delay + duration, [completion = std::move(completion)] {
-    if (completion) completion(true);
-  });
+  afterAnimation(
+      options.delay + duration,
+      [completion = std::move(completion)] {
+        if (completion) completion(true);
+      },
+      std::move(owner));
 }
 
 void Animator::performWithoutAnimation(const std::function<void()>& changes) {

@@ -3,13 +3,16 @@
 // shown moves from the old values to the new over the duration (the
 // presentation, which the presenter draws). The completion is always called:
 // at once when animations are instant (the default, and what tests use), or
-// after delay + duration of run-loop time when they are timed (the window).
+// after delay + duration of run-loop time when they are timed (the window),
+// unless the owner named with the animation has gone by then: a completion
+// never runs for a screen or view that was destroyed while it animated.
 #pragma once
 
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "platform/foundation/run_loop.h"
 #include "platform/ui/geometry.h"
 
 namespace phone {
@@ -32,9 +35,15 @@ class Animator {
 
   static void animate(double duration, const std::function<void()>& changes,
                       std::function<void(bool finished)> completion = {}, AnimationOptions options = {});
+  // The same, with the completion belonging to `owner` (typically `this` of a
+  // view or controller, or a shared_ptr): it is dropped when the owner has
+  // gone before the animation ends.
+  static void animate(CallOwner owner, double duration, const std::function<void()>& changes,
+                      std::function<void(bool finished)> completion = {}, AnimationOptions options = {});
   // Runs a completion the way an animation of `duration` would: at once when
-  // instant, after the duration when timed. Transitions use it.
-  static void afterAnimation(double duration, std::function<void()> fn);
+  // instant, after the duration when timed; never once its owner has gone.
+  // Transitions use it.
+  static void afterAnimation(double duration, std::function<void()> fn, CallOwner owner = {});
   static void performWithoutAnimation(const std::function<void()>& changes);
 
   // Every animation block run, newest last (tests read names and durations).

@@ -149,11 +149,11 @@ TEST(SoapSerialize, WritesEachKindByTheRules) {
 TEST(SoapSerialize, ADateIsWrittenInTheLocalTimeZoneWithMilliseconds) {
   TimeZone tz("CST-8");
   // 2024-03-05T06:07:09.045Z
-  phone::Date date = std::chrono::system_clock::from_time_t(1709618829) + 45ms;
+  phone::Date date = phone::Date(std::chrono::seconds(1709618829)) + 45ms;
   EXPECT_EQ(Soap::getDateString(date), "2024-03-05T14:07:09.045");
   EXPECT_EQ(Soap::serialize(SoapValue(date), "d"), "<d>2024-03-05T14:07:09.045</d>");
   // Before 1970 the milliseconds still count forward within the second.
-  EXPECT_EQ(Soap::getDateString(std::chrono::system_clock::from_time_t(0) - 1ms), "1970-01-01T07:59:59.999");
+  EXPECT_EQ(Soap::getDateString(phone::Date(std::chrono::seconds(0)) - 1ms), "1970-01-01T07:59:59.999");
   ASSERT_TRUE(Soap::dateFromString("2024-03-05T14:07:09.045"));
   EXPECT_EQ(*Soap::dateFromString("2024-03-05T14:07:09.045"), date);
 }
@@ -677,7 +677,9 @@ TEST(SoapValueType, AnArchiveKeepsEveryKindAndValue) {
   EXPECT_EQ(SoapArray::withContentsOfFile(path)->items, List{int32_t(5)});  // the old file stays
   for (const char* bad : {"", "<list/>", "<SoapArchive version=\"2\"><list/></SoapArchive>",
                           "<SoapArchive version=\"1\"><list><int32>x</int32></list></SoapArchive>",
-                          "<SoapArchive version=\"1\"><list><thing/></list></SoapArchive>"})
+                          "<SoapArchive version=\"1\"><list><thing/></list></SoapArchive>",
+                          // milliseconds beyond the four-digit years
+                          "<SoapArchive version=\"1\"><list><date>9223372036854775807</date></list></SoapArchive>"})
     EXPECT_FALSE(SoapArray::withArchive(bad)) << bad;
   EXPECT_FALSE(SoapArray::withContentsOfFile(std::string(folder) + "/missing"));
   std::remove(path.c_str());
@@ -697,6 +699,14 @@ TEST(SoapSerialize, TheSharedDateFormatter) {
   EXPECT_EQ(Soap::getDateString(*date), formatter.stringFromDate(*date));
   EXPECT_FALSE(formatter.dateFromString("2026-01-02"));  // the whole pattern; Soap::dateFromString completes it
   EXPECT_EQ(Soap::dateFromString("2026-01-02"), formatter.dateFromString("2026-01-02T00:00:00.000"));
+  // The first and the last moments of the four-digit years, both ways.
+  for (const char* text : {"0001-01-01T00:00:00.000", "9999-12-31T23:59:59.999"}) {
+    auto edge = formatter.dateFromString(text);
+    ASSERT_TRUE(edge) << text;
+    EXPECT_EQ(formatter.stringFromDate(*edge), text);
+  }
+  EXPECT_EQ(*Soap::dateFromString("9999-12-31T23:59:59.999") - *Soap::dateFromString("0001-01-01"),
+            std::chrono::milliseconds(315537897599999LL));
 }
 
 }  // namespace

@@ -165,6 +165,10 @@ TEST_F(WorkorderClockTest, RemainingAndOverdueTime) {
       {"2026-12-19 08:00:02", "剩余：0天0小时0分"},    {"2026-12-16 05:30:00", "已超时：3天2小时30分"},
       {"2026-12-31 23:59:59", "剩余：12天15小时59分"}, {"", "已超时：0天0小时0分"},
       {"2026-12-19", "已超时：0天0小时0分"},           {"yesterday", "已超时：0天0小时0分"},
+      // The back offices' "no deadline" and "no date", and the edges of a
+      // nanosecond clock, are the moments they name.
+      {"9999-12-31 23:59:59", "剩余：2912090天15小时59分"}, {"0001-01-01 00:00:00", "已超时：739968天8小时0分"},
+      {"2262-04-12 00:00:00", "剩余：85945天15小时59分"},   {"1677-09-21 00:00:00", "已超时：127558天8小时0分"},
   };
   for (const auto& c : cases) EXPECT_EQ(kiv::MyDateUtils::compareWithToday(c.deadline), c.expected) << c.deadline;
   // Late in December the week's year is already the next one; the calendar year counts.

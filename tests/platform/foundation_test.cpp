@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdlib>
+#include <ctime>
+#include <optional>
 #include <set>
 #include <stdexcept>
 
@@ -115,6 +119,67 @@ TEST(DateTest, TextsRoundTripAndOnlyTheFullFormParses) {
                           "2013-05-01 24:00:00", "2013-05-01 23:59:07x", " 2013-05-01 23:59:07", "",
                           "abcd-ef-gh ij:kl:mn"})
     EXPECT_FALSE(phone::parseDateTime(bad).has_value()) << bad;
+}
+
+// Sets the process's time zone for one test and puts the old one back.
+class TimeZone {
+ public:
+  explicit TimeZone(const char* tz) {
+    if (const char* old = std::getenv("TZ")) old_ = old;
+    setenv("TZ", tz, 1);
+    tzset();
+  }
+  ~TimeZone() {
+    if (old_) setenv("TZ", old_->c_str(), 1);
+    else unsetenv("TZ");
+    tzset();
+  }
+
+ private:
+  std::optional<std::string> old_;
+};
+
+TEST(DateTest, EveryFourDigitYearIsHeldAndComparedWithoutOverflow) {
+  using namespace std::chrono;
+  TimeZone tz("CST-8");  // a fixed eight hours east of UTC
+  struct Case {
+    const char* text;
+    int y, mo, d, h, mi, s;
+  } cases[] = {
+      {"0001-01-01 00:00:00", 1, 1, 1, 0, 0, 0},        // the back offices' "no date"
+      {"9999-12-31 23:59:59", 9999, 12, 31, 23, 59, 59},  // and "no deadline"
+      {"1677-09-21 00:12:43", 1677, 9, 21, 0, 12, 43},    // just before a nanosecond clock begins
+      {"2262-04-11 23:47:17", 2262, 4, 11, 23, 47, 17},   // just after it ends
+      {"1970-01-01 07:59:59", 1970, 1, 1, 7, 59, 59},     // one second before 1970 in UTC
+      {"1600-02-29 12:00:00", 1600, 2, 29, 12, 0, 0},     // a leap day of a century divisible by 400
+      {"2026-12-19 08:00:00", 2026, 12, 19, 8, 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    auto date = phone::parseDateTime(c.text);
+    ASSERT_TRUE(date.has_value());
+    sys_seconds expected = sys_days{year{c.y} / c.mo / c.d} + hours{c.h - 8} + minutes{c.mi} + seconds{c.s};
+    EXPECT_EQ(floor<seconds>(*date), expected);
+    EXPECT_EQ(phone::formatDate(*date), c.text);
+    EXPECT_EQ(phone::makeLocalDate(c.y, c.mo, c.d, c.h, c.mi, c.s), date);
+  }
+  auto first = *phone::parseDateTime("0001-01-01 00:00:00");
+  auto last = *phone::parseDateTime("9999-12-31 23:59:59");
+  auto today = *phone::parseDateTime("2026-12-19 08:00:00");
+  EXPECT_LT(first, today);
+  EXPECT_GT(last, today);
+  EXPECT_EQ(duration_cast<seconds>(last - first).count(), 315537897599LL);
+  EXPECT_EQ(duration_cast<days>(last - today).count(), 2912090);
+  EXPECT_EQ(phone::formatDate(first, "%Y"), "0001");
+  // Not dates: days past the month's end, leap days of years that have none.
+  for (const char* bad : {"1900-02-29 00:00:00", "2100-02-29 00:00:00", "9999-12-32 00:00:00", "0001-13-01 00:00:00"})
+    EXPECT_FALSE(phone::parseDateTime(bad).has_value()) << bad;
+  // Milliseconds since 1970 (as archived values carry them) within the
+  // four-digit years, and nothing beyond them.
+  EXPECT_EQ(phone::dateFromMilliseconds(253402300799000LL), sys_days{year{9999} / 12 / 31} + 23h + 59min + 59s);
+  EXPECT_EQ(phone::dateFromMilliseconds(-62135596800000LL), sys_days{year{1} / 1 / 1});
+  EXPECT_FALSE(phone::dateFromMilliseconds(INT64_MAX).has_value());
+  EXPECT_FALSE(phone::dateFromMilliseconds(INT64_MIN).has_value());
 }
 
 TEST(DateTest, NowCanBeFixedForTests) {

@@ -110,6 +110,76 @@ TEST_F(RunLoopTest, ResetDropsPendingWork) {
   EXPECT_FALSE(t->isValid());
 }
 
+// An owner with a life token, as every view and controller has one.
+struct Owned {
+  std::shared_ptr<char> token = std::make_shared<char>(0);
+  std::weak_ptr<void> lifeToken() const { return token; }
+};
+
+// Owners: any pointer, shared and weak pointers (also to const objects).
+static_assert(std::is_constructible_v<phone::CallOwner, const int*>);
+static_assert(std::is_constructible_v<phone::CallOwner, std::shared_ptr<const int>>);
+static_assert(std::is_constructible_v<phone::CallOwner, std::weak_ptr<const int>>);
+
+TEST_F(RunLoopTest, DelayedCallsAndTimersOfAnOwnerThatHasGoneNeverRun) {
+  std::vector<std::string> ran;
+  auto kept = std::make_unique<Owned>();
+  auto gone = std::make_unique<Owned>();
+  auto shared = std::make_shared<int>(0);
+  loop.performAfter(1.0, [&] { ran.push_back("kept"); }, kept.get());
+  loop.performAfter(1.0, [&] { ran.push_back("gone"); }, gone.get());
+  loop.performAfter(2.0, [&] { ran.push_back("gone later"); }, gone.get());
+  loop.performAfter(1.0, [&] { ran.push_back("shared"); }, shared);
+  loop.performAfter(1.0, [&] { ran.push_back("weak"); }, std::weak_ptr<int>(shared));
+  int plain;
+  loop.performAfter(1.0, [&] { ran.push_back("plain"); }, &plain);  // no life token: grouped only
+  int ticks = 0;
+  auto timer = loop.scheduleTimer(0.5, true, [&](phone::Timer&) { ++ticks; }, gone.get());
+  EXPECT_EQ(loop.pendingCount(), 7u);
+  loop.advance(0.6);
+  EXPECT_EQ(ticks, 1);
+  gone.reset();
+  shared.reset();
+  EXPECT_EQ(loop.pendingCount(), 2u) << "what belongs to gone owners is no longer pending";
+  loop.advance(5.0);
+  EXPECT_EQ(ran, (std::vector<std::string>{"kept", "plain"}));
+  EXPECT_EQ(ticks, 1);
+  EXPECT_FALSE(timer->isValid());
+  timer->fire();
+  EXPECT_EQ(ticks, 1);
+  EXPECT_EQ(loop.pendingCount(), 0u);
+}
+
+TEST_F(RunLoopTest, AnOwnerMayStillCancelItsCallsAndAnOwnerGoneDuringAPassDropsTheRest) {
+  auto owner = std::make_unique<Owned>();
+  int n = 0;
+  loop.performAfter(1.0, [&] { ++n; }, owner.get());
+  loop.cancelPerforms(owner.get());
+  loop.advance(2.0);
+  EXPECT_EQ(n, 0);
+  // The first call of a pass destroys the owner; its second call, due in the
+  // same pass, is dropped.
+  loop.performAfter(1.0, [&] {
+    ++n;
+    owner.reset();
+  }, owner.get());
+  loop.performAfter(1.0, [&] { n += 10; }, owner.get());
+  loop.advance(1.0);
+  EXPECT_EQ(n, 1);
+}
+
+TEST_F(RunLoopTest, ADroppedCallReleasesWhatItHolds) {
+  auto owner = std::make_unique<Owned>();
+  auto held = std::make_shared<int>(0);
+  std::weak_ptr<int> watch = held;
+  loop.performAfter(60.0, [held] {}, owner.get());
+  held.reset();
+  EXPECT_FALSE(watch.expired());
+  owner.reset();
+  loop.drain();  // any turn of the loop lets go of the dead owner's calls
+  EXPECT_TRUE(watch.expired());
+}
+
 TEST(RunLoopRealClock, ShortDelayRunsInRealTime) {
   RunLoop loop;
   bool done = false;

@@ -8,6 +8,7 @@
 #include "client/fault/CusfaultRevertVC.h"
 #include "client/workorder/DictionaryItemBI.h"
 #include "cusfault_support.h"
+#include "platform/foundation/date.h"
 #include "platform/ui/facilities/handler_alert.h"
 #include "platform/ui/image_view.h"
 
@@ -31,6 +32,8 @@ class CusfaultList : public CusfaultScreenTest {
 };
 
 TEST_F(CusfaultList, RowsShowTheirIconsAddressAndHeight) {
+  // The fixture's deadlines are of this morning's day: "plain" is due at 12:00.
+  phone::setNowForTesting(phone::parseDateTime("2026-12-19 08:00:00"));
   showList();
   EXPECT_EQ(list->totalCount(), 4);
   EXPECT_EQ(list->loadedCount(), 4);

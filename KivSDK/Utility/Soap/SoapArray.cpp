@@ -147,8 +147,9 @@ std::optional<SoapValue> readItem(xmlNodePtr node) {
   if (is(node, "decimal")) return SoapValue(SoapDecimal{text});
   if (is(node, "date")) {
     auto ms = readNumber<int64_t>(text);
-    if (!ms) return std::nullopt;
-    return SoapValue(phone::Date(std::chrono::duration_cast<phone::Date::duration>(std::chrono::milliseconds(*ms))));
+    auto date = ms ? phone::dateFromMilliseconds(*ms) : std::nullopt;
+    if (!date) return std::nullopt;
+    return SoapValue(*date);
   }
   if (is(node, "list")) {
     SoapValue::List list;
