@@ -97,7 +97,10 @@ TEST_F(ScreenLifetime, BackWithinTheFailureBoxsDelayLeavesNothingRunningForTheFo
   auto* form = openTransferForm(*detail);
   ASSERT_TRUE(form);
   std::weak_ptr<void> formLife = form->lifeToken();
-  ASSERT_TRUE(server->control(R"({"code":"interfaceBO.changeDispatch_iphone","mode":"reply_fault","times":1})"));
+  // The bill moved to another group meanwhile: the back office refuses the transfer.
+  ASSERT_TRUE(testsupport::postControl(
+      *server, "/control/bills",
+      R"({"module": "cusfault", "upsert": [{"taskId": "CT20261201004", "dealObjectGroup": "ORG9999"}]})"));
   EXPECT_EQ(send(*form), "转派失败！");
   snapshot("lifetime_transfer_failed");
   ui->pressAlertButton("确定");
