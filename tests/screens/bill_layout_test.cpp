@@ -36,17 +36,6 @@ void expectLastRowReachable(phone::UiDriver& ui, phone::TableView& table, double
 
 class CusfaultLayout : public cusfaulttest::CusfaultScreenTest {
  protected:
-  kiv::CusfaultDetailVC* openDetail(const std::string& taskId) {
-    showList();
-    int row = rowOf(taskId);
-    EXPECT_GE(row, 0);
-    list->gotoNextWithIndexPath({0, row});
-    EXPECT_TRUE(waitFor([&] {
-      auto* d = ui->visible<kiv::CusfaultDetailVC>();
-      return d && d->detailBill();
-    }));
-    return ui->visible<kiv::CusfaultDetailVC>();
-  }
   void chooseMenu(kiv::CusfaultDetailVC& detail, const std::string& name) {
     ASSERT_TRUE(ui->tap(*detail.rightButton()));
     ASSERT_TRUE(detail.menuBar());

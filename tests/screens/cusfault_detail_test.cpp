@@ -15,17 +15,6 @@ namespace {
 
 class CusfaultDetail : public CusfaultScreenTest {
  protected:
-  kiv::CusfaultDetailVC* openDetail(const std::string& taskId) {
-    showList();
-    int row = rowOf(taskId);
-    EXPECT_GE(row, 0);
-    list->gotoNextWithIndexPath({0, row});
-    EXPECT_TRUE(waitFor([&] {
-      auto* d = ui->visible<kiv::CusfaultDetailVC>();
-      return d && d->detailBill();
-    }));
-    return ui->visible<kiv::CusfaultDetailVC>();
-  }
   std::vector<std::string> menuNames(kiv::CusfaultDetailVC& detail) {
     detail.popMenuAction(*detail.rightButton());
     ui->settle();

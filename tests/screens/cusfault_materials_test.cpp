@@ -19,15 +19,7 @@ class CusfaultMaterials : public CusfaultScreenTest {
  protected:
   // The bill's detail, its menu, "回单": the close-out form.
   kiv::CusfaultRevertVC* openForm(const std::string& taskId = "CT20261201002") {
-    showList();
-    int row = rowOf(taskId);
-    EXPECT_GE(row, 0);
-    list->gotoNextWithIndexPath({0, row});
-    EXPECT_TRUE(waitFor([&] {
-      auto* d = ui->visible<kiv::CusfaultDetailVC>();
-      return d && d->detailBill();
-    }));
-    auto* detail = ui->visible<kiv::CusfaultDetailVC>();
+    auto* detail = openDetail(taskId);
     if (!detail) return nullptr;
     EXPECT_TRUE(ui->tap(*detail->rightButton()));
     bool chosen = false;

@@ -10,6 +10,7 @@
 #include "KivSDK/user/LoginBO.h"
 #include "client/fault/CusfaultBillListCell.h"
 #include "client/fault/CusfaultBillListVC.h"
+#include "client/fault/CusfaultDetailVC.h"
 #include "client/fault/CusfaultScreens.h"
 #include "platform/foundation/credential_store.h"
 #include "platform/ui/application.h"
@@ -72,6 +73,19 @@ class CusfaultScreenTest : public testsupport::BackOfficeScreenTest {
     list->baseTableView()->scrollToRow({0, row}, phone::TableViewScrollPosition::Top, false);
     ui->settle();
     return dynamic_cast<kiv::CusfaultBillListCell*>(list->baseTableView()->cellForRow({0, row}));
+  }
+  // The customer-fault detail of the task, opened with its row's detail button.
+  kiv::CusfaultDetailVC* openDetail(const std::string& taskId) {
+    showList();
+    int row = rowOf(taskId);
+    EXPECT_GE(row, 0);
+    auto* c = row >= 0 ? cell(row) : nullptr;
+    EXPECT_TRUE(c && c->detailBtn() && ui->tap(*c->detailBtn())) << taskId;
+    EXPECT_TRUE(waitFor([&] {
+      auto* d = ui->visible<kiv::CusfaultDetailVC>();
+      return d && d->detailBill();
+    }));
+    return ui->visible<kiv::CusfaultDetailVC>();
   }
   // Opens a row and answers the action button of that title in its sub-rows.
   phone::Button* actionButton(int row, const std::string& title) {

@@ -33,18 +33,6 @@ class ScreenLifetime : public CusfaultScreenTest {
     ui->settle();
     return ok;
   }
-  // The customer-fault detail of the bill, opened from the list.
-  kiv::CusfaultDetailVC* openDetail(const std::string& taskId) {
-    showList();
-    int row = rowOf(taskId);
-    EXPECT_GE(row, 0);
-    list->gotoNextWithIndexPath({0, row});
-    EXPECT_TRUE(waitFor([&] {
-      auto* d = ui->visible<kiv::CusfaultDetailVC>();
-      return d && d->detailBill();
-    }));
-    return ui->visible<kiv::CusfaultDetailVC>();
-  }
   // From the detail's menu to the transfer form, the remark typed.
   kiv::ChangeDispatchVC* openTransferForm(kiv::CusfaultDetailVC& detail) {
     EXPECT_TRUE(ui->tap(*detail.rightButton()));
