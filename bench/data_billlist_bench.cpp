@@ -35,7 +35,7 @@ using namespace phone;
 class FedList : public kiv::CusfaultBillListVC {
  public:
   void loadDataWithPage(int page) override { setCurrentPage(page); }
-  void feed(const std::string& reply) { handlerCallback(kiv::SoapResult(reply), query_); }
+  void feed(const std::string& reply) { pageAnswered(reply); }
 };
 
 std::string pageReply(int page, int total) {
