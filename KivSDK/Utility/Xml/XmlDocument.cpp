@@ -207,35 +207,52 @@ size_t utf8Sequence(std::string_view text, size_t i, size_t& bad) {
 
 void appendXmlText(std::string& out, std::string_view text) {
   static constexpr char kReplacement[] = "\xEF\xBF\xBD";
-  size_t i = 0;
+  // Text that needs nothing is copied in runs; only the bytes to escape,
+  // drop or replace interrupt a run.
+  const char* data = text.data();
+  size_t run = 0, i = 0;
+  const auto flush = [&](size_t end) {
+    out.append(data + run, end - run);
+  };
   while (i < text.size()) {
-    unsigned char c = static_cast<unsigned char>(text[i]);
+    unsigned char c = static_cast<unsigned char>(data[i]);
     if (c < 0x80) {
+      const char* entity = nullptr;
       switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        case '\'': out += "&apos;"; break;
+        case '&': entity = "&amp;"; break;
+        case '<': entity = "&lt;"; break;
+        case '>': entity = "&gt;"; break;
+        case '"': entity = "&quot;"; break;
+        case '\'': entity = "&apos;"; break;
         default:
-          if (c >= 0x20 || c == '\t' || c == '\n' || c == '\r') out += static_cast<char>(c);
+          if (c >= 0x20 || c == '\t' || c == '\n' || c == '\r') {
+            ++i;
+            continue;
+          }
       }
-      ++i;
+      flush(i);
+      if (entity) out += entity;
+      run = ++i;
       continue;
     }
     size_t bad = 0;
     size_t length = utf8Sequence(text, i, bad);
     if (length == 0) {
+      flush(i);
       out += kReplacement;
-      i += bad;
+      run = i += bad;
       continue;
     }
     // U+FFFE and U+FFFF are not characters of XML 1.0.
-    bool nonCharacter = length == 3 && c == 0xEF && static_cast<unsigned char>(text[i + 1]) == 0xBF &&
-                        static_cast<unsigned char>(text[i + 2]) >= 0xBE;
-    if (!nonCharacter) out.append(text.data() + i, length);
+    bool nonCharacter = length == 3 && c == 0xEF && static_cast<unsigned char>(data[i + 1]) == 0xBF &&
+                        static_cast<unsigned char>(data[i + 2]) >= 0xBE;
+    if (nonCharacter) {
+      flush(i);
+      run = i + length;
+    }
     i += length;
   }
+  flush(i);
 }
 
 std::string xmlText(std::string_view text) {
