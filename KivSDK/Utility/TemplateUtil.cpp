@@ -69,8 +69,8 @@ class Lookup {
     if (data_.empty()) return nullptr;
     if (table_.empty() && ++asked_ > nextCheck_) {
       // Walking the map pays off once the placeholders are not few against it.
-      if (data_.size() <= 32 * asked_) build();
-      else nextCheck_ *= 2;
+      if (data_.size() <= 64 * asked_) build();
+      else nextCheck_ += 16;
     }
     if (table_.empty()) {
       auto it = data_.find(name);
