@@ -42,6 +42,8 @@ TEST(TemplateTest, FillingCases) {
       {"empty map", {{"m", Value(Value::Map{})}}, "{{#m}}", "<m></m>"},
       {"braces across a line break stay", {}, "<a>{{x\n}}</a>", "<a>{{x\n}}</a>"},
       {"unclosed braces stay", {}, "<a>{{x</a>", "<a>{{x</a>"},
+      {"an empty name is looked up as such", {{"", Value("e")}}, "<a>{{}}</a><b>{{#}}</b>", "<a>e</a><b></b>"},
+      {"a third brace belongs to the name", {{"x", Value("1")}, {"{x", Value("2")}}, "{{{x}}}", "2}"},
       // What XML 1.0 cannot carry: forbidden controls go, tab, LF, CR stay.
       {"control characters are dropped", {{"x", Value(std::string("a\x07" "b\x1b" "c\x00" "d\te\nf\rg\x7f", 14))}},
        "<a>{{x}}</a>", "<a>abcd\te\nf\rg\x7f</a>"},
@@ -53,6 +55,38 @@ TEST(TemplateTest, FillingCases) {
        "{{#l}}", "<l>a</l><l><m>\uFFFD</m></l>"},
   };
   for (const auto& c : cases) EXPECT_EQ(TemplateUtil::xmlReplaceWithData(c.data, c.xml), c.expected) << c.name;
+}
+
+// A long template (many placeholders, a large map) fills exactly as its
+// pieces do one by one: values escaped and sanitised, missing ones removed,
+// repeated names, both kinds of placeholder under one name, typed braces kept.
+TEST(TemplateTest, ALongTemplateFillsAsItsPiecesDo) {
+  Value::Map data;
+  std::vector<std::string> pieces;
+  for (int i = 0; i < 600; ++i) {
+    std::string k = "f" + std::to_string(i);
+    switch (i % 6) {
+      case 0: data[k] = Value("v" + std::to_string(i) + " <&> \xff{{f1}}"); break;
+      case 1: data[k] = Value(Value::List{Value("a\x01"), Value(Value::Map{{"m", Value("b")}})}); break;
+      case 2: data[k] = Value(Value::Map{{"x", Value("1")}, {"y", Value(Value::List{})}}); break;
+      case 3: break;  // no value: removed
+      case 4: data[k] = Value(std::string("\xe4\xb8\xad\x00z", 5)); break;
+      default: data["unused" + std::to_string(i)] = Value("u");
+    }
+    pieces.push_back("<e" + std::to_string(i) + ">{{" + k + "}}|{{#" + k + "}}</e>");
+    if (i % 50 == 0) pieces.push_back("{{f0}}{{ broken\n}} ");
+  }
+  pieces.push_back("{{f0}}tail{{");
+  std::string whole, expected;
+  for (const auto& p : pieces) {
+    whole += p;
+    expected += TemplateUtil::xmlReplaceWithData(data, p);
+  }
+  // The last piece's unclosed braces are the template's end either way.
+  EXPECT_EQ(TemplateUtil::xmlReplaceWithData(data, whole), expected);
+  EXPECT_NE(expected.find("<e0>v0 &lt;&amp;&gt; \uFFFD{{f1}}|</e>"), std::string::npos);
+  EXPECT_NE(expected.find("<e1>|<f1>a</f1><f1><m>b</m></f1></e>"), std::string::npos);
+  EXPECT_NE(expected.find("<e3>|</e>"), std::string::npos);
 }
 
 TEST(CodecTest, RoundTripsAndLenientDecoding) {

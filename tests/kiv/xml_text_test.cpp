@@ -34,6 +34,42 @@ TEST(XmlText, AnElementsTextWhateverNodesHoldIt) {
   EXPECT_EQ(kiv::xml::textOf(nullptr), "");
 }
 
+// Reads in a row share one parser context per thread: each read reports
+// only its own error, options of one read do not carry over to the next,
+// and a document stays whole while many others are read after it.
+TEST(XmlText, ReadsInARowAreIndependent) {
+  using kiv::xml::Document;
+  auto kept = Document::parse("<keep><name>first</name><v>1</v></keep>");
+  ASSERT_TRUE(kept);
+  auto broken = Document::parse("<a><b></a>");
+  EXPECT_FALSE(broken.errorText().empty());
+  auto clean = Document::parse("<a>ok</a>");
+  ASSERT_TRUE(clean);
+  EXPECT_TRUE(clean.errorText().empty()) << clean.errorText();
+  EXPECT_EQ(clean.errorCode(), 0);
+  auto empty = Document::parse("");
+  EXPECT_FALSE(empty);
+  EXPECT_FALSE(empty.errorText().empty());
+
+  // Without CDATA nodes, then with the usual options: CDATA is back.
+  auto merged = Document::parse("<a><![CDATA[x]]></a>", "UTF-8", kiv::xml::kParseOptions | XML_PARSE_NOCDATA);
+  ASSERT_TRUE(merged);
+  EXPECT_EQ(merged.root()->children->type, XML_TEXT_NODE);
+  auto usual = Document::parse("<a><![CDATA[x]]></a>");
+  ASSERT_TRUE(usual);
+  EXPECT_EQ(usual.root()->children->type, XML_CDATA_SECTION_NODE);
+
+  // Enough distinct names to make the context start over more than once.
+  for (int i = 0; i < 200; ++i) {
+    std::string xml = "<r>";
+    for (int j = 0; j < 50; ++j) xml += "<n" + std::to_string(i * 50 + j) + ">t</n" + std::to_string(i * 50 + j) + ">";
+    auto doc = Document::parse(xml + "</r>");
+    ASSERT_TRUE(doc);
+  }
+  EXPECT_EQ(kiv::xml::childText(kept.root(), "name"), "first");
+  EXPECT_EQ(kiv::xml::textOf(kept.root()), "first1");
+}
+
 TEST(XmlText, ChildrenAreFoundByTheirLocalNameOnly) {
   auto doc = kiv::xml::Document::parse(
       "<r xmlns:p=\"urn:p\"><item>1</item><p:item>2</p:item><items>x</items><ite>y</ite><item>3</item></r>");

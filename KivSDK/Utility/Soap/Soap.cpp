@@ -46,8 +46,9 @@ std::string SoapParameter::xml() const {
 
 std::string Soap::createEnvelope(const std::string& method, const std::string& ns,
                                  const std::vector<SoapParameter>& params, const SoapHeaders* headers) {
-  std::string text;
-  for (const auto& p : params) text += p.xml();
+  std::string text = params.size() == 1 ? params.front().xml() : std::string();
+  if (params.size() != 1)
+    for (const auto& p : params) text += p.xml();
   return createEnvelopeForParameters(method, ns, text, headers);
 }
 
@@ -76,7 +77,9 @@ std::string Soap::createEnvelopeForParameters(const std::string& method, const s
   s += "<soap:Body><";
   s += method;
   s += ">";
-  s += escapeBareAmpersands(params);
+  // A Base64 argument has no ampersand: it goes in without a copy.
+  if (params.find('&') == std::string::npos) s += params;
+  else s += escapeBareAmpersands(params);
   s += "</";
   s += method;
   s += "></soap:Body></soap:Envelope>";

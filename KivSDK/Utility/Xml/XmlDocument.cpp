@@ -1,5 +1,6 @@
 #include "KivSDK/Utility/Xml/XmlDocument.h"
 
+#include <libxml/dict.h>
 #include <libxml/parser.h>
 #include <libxml/xmlerror.h>
 #include <libxml/xpath.h>
@@ -19,6 +20,40 @@ struct XPathObjectFree {
 };
 }  // namespace
 
+namespace {
+// The parser context of a thread, kept from one parse to the next: setting
+// one up (its tables, its SAX handler, its dictionary) costs about as much
+// as reading a small answer. libxml2 resets it at each read; a document
+// keeps its own reference to the dictionary it was read with. The context
+// is made anew when the options change (some options change its SAX handler
+// for good) and when its dictionary has grown large (it interns every
+// element name and the short texts of every document read with it).
+class KeptContext {
+ public:
+  ~KeptContext() { drop(); }
+
+  xmlParserCtxtPtr get(int options) {
+    if (ctxt_ && (options != options_ || (ctxt_->dict && xmlDictSize(ctxt_->dict) > kMaxDictEntries))) drop();
+    if (!ctxt_) {
+      ctxt_ = xmlNewParserCtxt();
+      options_ = options;
+    }
+    return ctxt_;
+  }
+
+  // After a read that left the context in doubt (nothing read at all).
+  void drop() {
+    if (ctxt_) xmlFreeParserCtxt(ctxt_);
+    ctxt_ = nullptr;
+  }
+
+ private:
+  static constexpr size_t kMaxDictEntries = 4096;
+  xmlParserCtxtPtr ctxt_ = nullptr;
+  int options_ = 0;
+};
+}  // namespace
+
 Document Document::parse(const std::string& bytes, const char* encoding, int options) {
   static const bool quiet = [] {
     xmlInitParser();
@@ -32,7 +67,8 @@ Document Document::parse(const std::string& bytes, const char* encoding, int opt
     d.errorCode_ = XML_ERR_INTERNAL_ERROR;
     return d;
   }
-  xmlParserCtxtPtr ctxt = xmlNewParserCtxt();
+  thread_local KeptContext kept;
+  xmlParserCtxtPtr ctxt = kept.get(options);
   if (!ctxt) return d;
   xmlDocPtr doc = xmlCtxtReadMemory(ctxt, bytes.data(), static_cast<int>(bytes.size()), nullptr, encoding, options);
   if (const xmlError* e = xmlCtxtGetLastError(ctxt); e && e->code != XML_ERR_OK) {
@@ -40,7 +76,7 @@ Document Document::parse(const std::string& bytes, const char* encoding, int opt
     d.error_ = e->message ? e->message : "xml error";
     while (!d.error_.empty() && (d.error_.back() == '\n' || d.error_.back() == ' ')) d.error_.pop_back();
   }
-  xmlFreeParserCtxt(ctxt);
+  if (!doc) kept.drop();
   if (doc && !xmlDocGetRootElement(doc)) {
     xmlFreeDoc(doc);
     doc = nullptr;
@@ -207,35 +243,52 @@ size_t utf8Sequence(std::string_view text, size_t i, size_t& bad) {
 
 void appendXmlText(std::string& out, std::string_view text) {
   static constexpr char kReplacement[] = "\xEF\xBF\xBD";
-  size_t i = 0;
+  // Text that needs nothing is copied in runs; only the bytes to escape,
+  // drop or replace interrupt a run.
+  const char* data = text.data();
+  size_t run = 0, i = 0;
+  const auto flush = [&](size_t end) {
+    out.append(data + run, end - run);
+  };
   while (i < text.size()) {
-    unsigned char c = static_cast<unsigned char>(text[i]);
+    unsigned char c = static_cast<unsigned char>(data[i]);
     if (c < 0x80) {
+      const char* entity = nullptr;
       switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        case '\'': out += "&apos;"; break;
+        case '&': entity = "&amp;"; break;
+        case '<': entity = "&lt;"; break;
+        case '>': entity = "&gt;"; break;
+        case '"': entity = "&quot;"; break;
+        case '\'': entity = "&apos;"; break;
         default:
-          if (c >= 0x20 || c == '\t' || c == '\n' || c == '\r') out += static_cast<char>(c);
+          if (c >= 0x20 || c == '\t' || c == '\n' || c == '\r') {
+            ++i;
+            continue;
+          }
       }
-      ++i;
+      flush(i);
+      if (entity) out += entity;
+      run = ++i;
       continue;
     }
     size_t bad = 0;
     size_t length = utf8Sequence(text, i, bad);
     if (length == 0) {
+      flush(i);
       out += kReplacement;
-      i += bad;
+      run = i += bad;
       continue;
     }
     // U+FFFE and U+FFFF are not characters of XML 1.0.
-    bool nonCharacter = length == 3 && c == 0xEF && static_cast<unsigned char>(text[i + 1]) == 0xBF &&
-                        static_cast<unsigned char>(text[i + 2]) >= 0xBE;
-    if (!nonCharacter) out.append(text.data() + i, length);
+    bool nonCharacter = length == 3 && c == 0xEF && static_cast<unsigned char>(data[i + 1]) == 0xBF &&
+                        static_cast<unsigned char>(data[i + 2]) >= 0xBE;
+    if (nonCharacter) {
+      flush(i);
+      run = i + length;
+    }
     i += length;
   }
+  flush(i);
 }
 
 std::string xmlText(std::string_view text) {
