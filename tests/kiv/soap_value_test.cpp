@@ -14,6 +14,7 @@
 
 #include "KivSDK/Utility/Codec.h"
 #include "KivSDK/Utility/Soap/Soap.h"
+#include "KivSDK/Utility/Soap/SoapRequest.h"
 #include "KivSDK/Utility/Soap/SoapValue.h"
 #include "KivSDK/Utility/TemplateUtil.h"
 #include "KivSDK/Utility/Xml/XmlDocument.h"
@@ -710,3 +711,25 @@ TEST(SoapSerialize, TheSharedDateFormatter) {
 }
 
 }  // namespace
+
+// A fault's and an error's texts come from the peer; with logging on they are
+// printed with their control characters escaped, as the log writes them.
+TEST(SoapRequestLogging, PeerTextsArePrintedWithTheirControlsEscaped) {
+  kiv::SoapService service("http://127.0.0.1:1/");
+  service.logging = true;
+  auto request = kiv::SoapRequest::create(nullptr, std::nullopt, service, std::nullopt, "<x/>",
+                                          kiv::SoapRequest::ResultKind::Text);
+  auto fault = std::make_shared<kiv::SoapFault>();
+  fault->hasFault = true;
+  fault->faultCode = "Server";
+  fault->faultString = "bad\x1b[2Jthing";
+  auto error = std::make_shared<kiv::Error>(kiv::Error{"Varnel", -1, "lost\x1b]0;title\x07"});
+  testing::internal::CaptureStderr();
+  request->handleFault(fault);
+  request->handleError(error);
+  std::string printed = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(printed.find('\x1b'), std::string::npos) << printed;
+  EXPECT_EQ(printed.find('\x07'), std::string::npos) << printed;
+  EXPECT_NE(printed.find("bad\\x1b[2Jthing"), std::string::npos) << printed;
+  EXPECT_NE(printed.find("lost\\x1b]0;title\\x07"), std::string::npos) << printed;
+}

@@ -182,13 +182,13 @@ void SoapRequest::deliver(const SoapResult& result) {
 
 void SoapRequest::handleError(const std::shared_ptr<Error>& error) {
   std::string op = action_ && !action_->empty() ? *action_ : kOnError;
-  if (logging_) std::fprintf(stderr, "Error: %s\n", error->description().c_str());
+  if (logging_) std::fprintf(stderr, "Error: %s\n", LogUtil::escapeControls(error->description()).c_str());
   if (handler_ && handler_->respondsTo(op)) handler_->perform(op, error);
   else if (defaultHandler_ && defaultHandler_->respondsTo(op)) defaultHandler_->perform(op, error);
 }
 
 void SoapRequest::handleFault(const std::shared_ptr<SoapFault>& fault) {
-  if (logging_) std::fprintf(stderr, "Fault: %s\n", fault->description().value_or("").c_str());
+  if (logging_) std::fprintf(stderr, "Fault: %s\n", LogUtil::escapeControls(fault->description().value_or("")).c_str());
   if (handler_ && handler_->respondsTo(kOnFault)) handler_->perform(kOnFault, fault);
   else if (defaultHandler_ && defaultHandler_->respondsTo(kOnFault)) defaultHandler_->perform(kOnFault, fault);
 }
@@ -264,7 +264,7 @@ SoapResult SoapRequest::handerResult() {
   if (fault->hasFault) {
     if (action_ && !action_->empty()) {
       if (handler_ && handler_->respondsTo(*action_)) handler_->perform(*action_, fault);
-      else std::fprintf(stderr, "SOAP Fault: %s\n", fault->description().value_or("").c_str());
+      else std::fprintf(stderr, "SOAP Fault: %s\n", LogUtil::escapeControls(fault->description().value_or("")).c_str());
     } else {
       handleFault(fault);
     }
