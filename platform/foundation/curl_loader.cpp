@@ -21,6 +21,15 @@
 
 namespace {
 
+// The handle curl_url_get takes: const in newer releases of libcurl.
+template <typename F>
+struct FirstParameter;
+template <typename R, typename A, typename... Rest>
+struct FirstParameter<R(A, Rest...)> {
+  using type = A;
+};
+using UrlGetHandle = FirstParameter<decltype(::curl_url_get)>::type;
+
 struct Curl {
   CURLcode (*global_init)(long) = nullptr;
   CURL* (*easy_init)() = nullptr;
@@ -42,7 +51,7 @@ struct Curl {
   CURLMcode (*multi_socket_action)(CURLM*, curl_socket_t, int, int*) = nullptr;
   CURLU* (*url)() = nullptr;
   void (*url_cleanup)(CURLU*) = nullptr;
-  CURLUcode (*url_get)(CURLU*, CURLUPart, char**, unsigned int) = nullptr;
+  CURLUcode (*url_get)(UrlGetHandle, CURLUPart, char**, unsigned int) = nullptr;
   CURLUcode (*url_set)(CURLU*, CURLUPart, const char*, unsigned int) = nullptr;
   bool loaded = false;
 };
@@ -190,7 +199,7 @@ void curl_url_cleanup(CURLU* url) {
   if (curl().loaded) curl().url_cleanup(url);
 }
 
-CURLUcode curl_url_get(CURLU* url, CURLUPart part, char** out, unsigned int flags) {
+CURLUcode curl_url_get(UrlGetHandle url, CURLUPart part, char** out, unsigned int flags) {
   return curl().loaded ? curl().url_get(url, part, out, flags) : CURLUE_OUT_OF_MEMORY;
 }
 
