@@ -77,6 +77,8 @@ void ConfigInitialize::readXMLWithPath(const std::string& path) {
       {"isAppStore", [](auto& v) { setDefault("isAppStore", v); }},
       {"indexModel", [](auto& v) { setDefault("IndexModel", v); }},
   };
+  // The values it sets are written to the file once, at the end.
+  phone::UserDefaults::Batch batch(phone::UserDefaults::standard());
   for (const auto& [element, sink] : table) sink(xml::childText(parameters, element));
   phone::UserDefaults::standard().synchronize();
 }

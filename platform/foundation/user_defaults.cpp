@@ -54,6 +54,23 @@ void UserDefaults::resetStandard() { standardSlot().reset(); }
 
 UserDefaults::UserDefaults(std::filesystem::path file) : file_(std::move(file)) { reload(); }
 
+UserDefaults::~UserDefaults() {
+  if (batches_ > 0 && unsaved_) write();
+}
+
+UserDefaults::Batch::Batch(UserDefaults& defaults) : defaults_(&defaults) { ++defaults_->batches_; }
+
+UserDefaults::Batch::~Batch() { commit(); }
+
+bool UserDefaults::Batch::commit() {
+  if (!defaults_) return true;
+  UserDefaults& d = *defaults_;
+  defaults_ = nullptr;
+  // An outer batch writes them; nothing changed: the file holds it all.
+  if (--d.batches_ > 0 || !d.unsaved_) return true;
+  return d.write();
+}
+
 std::optional<std::string> UserDefaults::stringForKey(const std::string& key) const {
   auto it = values_.find(key);
   if (it == values_.end()) return std::nullopt;
@@ -80,10 +97,16 @@ std::vector<std::string> UserDefaults::keys() const {
   return out;
 }
 
-bool UserDefaults::synchronize() { return save(); }
+bool UserDefaults::synchronize() {
+  // Every change is written through (or at its batch's end): the file holds
+  // them already unless a write failed or it is not there.
+  if (!unsaved_ && fs::exists(file_)) return true;
+  return save();
+}
 
 void UserDefaults::reload() {
   values_.clear();
+  unsaved_ = false;
   auto text = readFile(file_);
   if (!text) return;
   size_t pos = 0;
@@ -99,9 +122,16 @@ void UserDefaults::reload() {
 }
 
 bool UserDefaults::save() {
+  unsaved_ = true;
+  if (batches_ > 0) return true;
+  return write();
+}
+
+bool UserDefaults::write() {
   std::string out;
   for (const auto& [k, v] : values_) out += escape(k) + '\t' + escape(v) + '\n';
-  return writeFileAtomically(file_, out, fs::perms::owner_read | fs::perms::owner_write);
+  unsaved_ = !writeFileAtomically(file_, out, fs::perms::owner_read | fs::perms::owner_write);
+  return !unsaved_;
 }
 
 }  // namespace phone

@@ -39,6 +39,69 @@ TEST(UserDefaultsTest, AbsentIsNotEmptyAndValuesSurviveAReload) {
   EXPECT_EQ(fs::status(dir.path() / "defaults.txt").permissions() & fs::perms::others_read, fs::perms::none);
 }
 
+TEST(UserDefaultsTest, ABatchWritesItsChangesOnceAtItsEnd) {
+  testsupport::TempDir dir;
+  fs::path file = dir.path() / "defaults.txt";
+  phone::UserDefaults d(file);
+  d.setString("kept", "before");
+  {
+    phone::UserDefaults::Batch outer(d);
+    d.setString("a", "1");
+    d.remove("kept");
+    {
+      phone::UserDefaults::Batch inner(d);
+      d.setString("b", "2");
+      EXPECT_TRUE(d.synchronize());  // held too: the outer batch writes
+    }
+    // Readable at once from the store, not on file yet.
+    EXPECT_EQ(d.stringForKey("b").value_or(""), "2");
+    phone::UserDefaults onFile(file);
+    EXPECT_FALSE(onFile.hasKey("a"));
+    EXPECT_FALSE(onFile.hasKey("b"));
+    EXPECT_EQ(onFile.stringForKey("kept").value_or(""), "before");
+  }
+  phone::UserDefaults after(file);
+  EXPECT_EQ(after.stringForKey("a").value_or(""), "1");
+  EXPECT_EQ(after.stringForKey("b").value_or(""), "2");
+  EXPECT_FALSE(after.hasKey("kept"));
+
+  // A batch that changed nothing leaves the file as it is; one committed
+  // early writes then, and its end writes nothing more.
+  auto stamp = fs::last_write_time(file);
+  { phone::UserDefaults::Batch idle(d); }
+  EXPECT_EQ(fs::last_write_time(file), stamp);
+  phone::UserDefaults::Batch early(d);
+  d.setString("c", "3");
+  EXPECT_TRUE(early.commit());
+  EXPECT_EQ(phone::UserDefaults(file).stringForKey("c").value_or(""), "3");
+  d.setString("d", "4");  // the batch is over: written through
+  EXPECT_EQ(phone::UserDefaults(file).stringForKey("d").value_or(""), "4");
+}
+
+TEST(UserDefaultsTest, AWriteThatFailedIsMadeBySynchronizeLater) {
+  testsupport::TempDir dir;
+  // The folder of the file is a file: no write can succeed.
+  fs::path blocker = dir.path() / "blocker";
+  ASSERT_TRUE(phone::writeFileAtomically(blocker, "x", fs::perms::owner_read | fs::perms::owner_write));
+  phone::UserDefaults d(blocker / "defaults.txt");
+  d.setString("k", "v");
+  {
+    phone::UserDefaults::Batch batch(d);
+    d.setString("j", "w");
+    EXPECT_FALSE(batch.commit());
+  }
+  EXPECT_FALSE(d.synchronize());
+  fs::remove(blocker);
+  EXPECT_TRUE(d.synchronize());
+  phone::UserDefaults again(blocker / "defaults.txt");
+  EXPECT_EQ(again.stringForKey("k").value_or(""), "v");
+  EXPECT_EQ(again.stringForKey("j").value_or(""), "w");
+  // Nothing changed since, but the file went: synchronize writes it again.
+  fs::remove(blocker / "defaults.txt");
+  EXPECT_TRUE(d.synchronize());
+  EXPECT_TRUE(fs::exists(blocker / "defaults.txt"));
+}
+
 TEST(UserDefaultsTest, StandardFollowsTheDataFolder) {
   testsupport::TempDir a, b;
   phone::setDataFolder(a.path());
