@@ -225,7 +225,7 @@ TEST_F(DrawnPhotoStates, TheViewersArrowsLookDisabledAtTheFirstAndLastPhoto) {
     phone::Rect r = itemRect(*item);
     EXPECT_GT(inkIn(*middle, r, middle->pixel(int(r.minX()) + 1, int(r.minY()) + 1)), 40);
   }
-  for (const std::string& word : {"Action", "Trash", "Camera"}) EXPECT_FALSE(ui->isShown(word)) << word;
+  for (const char* word : {"Action", "Trash", "Camera"}) EXPECT_FALSE(ui->isShown(word)) << word;
 }
 
 TEST_F(DrawnPhotoStates, TheLibrarysBarAndThePickerAreInChinese) {
@@ -255,7 +255,7 @@ TEST_F(DrawnPhotoStates, TheLibrarysBarAndThePickerAreInChinese) {
   EXPECT_EQ(ui->navigationTitle(), "照片");
   EXPECT_TRUE(ui->isShown("没有照片"));
   EXPECT_TRUE(ui->findButton("取消"));
-  for (const std::string& word : {"Photos", "Cancel", "No Pictures"}) EXPECT_FALSE(ui->isShown(word)) << word;
+  for (const char* word : {"Photos", "Cancel", "No Pictures"}) EXPECT_FALSE(ui->isShown(word)) << word;
   snapshot("drawn_photo_picker");
   ASSERT_TRUE(ui->tap(*ui->findButton("取消")));
   ui->settle();
