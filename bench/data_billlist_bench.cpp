@@ -19,6 +19,7 @@
 #include "KivSDK/log/LogUtil.h"
 #include "client/fault/CusfaultBillListModel.h"
 #include "client/fault/CusfaultBillListVC.h"
+#include "client/fault/CusfaultScreens.h"
 #include "platform/foundation/run_loop.h"
 #include "platform/graphics/graphics.h"
 #include "platform/present/renderer.h"
@@ -119,6 +120,7 @@ struct Scene {
   explicit Scene(int bills) {
     installGraphics();
     kiv::LogUtil::setConsoleEcho(false);
+    kiv::registerCusfaultScreens();  // the list's rows are made by name
     window = std::make_shared<Window>();
     list = std::make_shared<FedList>();
     window->setRootViewController(list);
