@@ -6,8 +6,22 @@
 namespace kiv {
 
 namespace {
-// A delivery for a target that has gone: only logged.
-void logGone(const SoapResult& reply) { logTransportFailure(reply); }
+// The reply text of a delivery for the service's target. Nothing when the
+// target has gone (the delivery is only logged) or when the request failed:
+// the failure box is shown and the target hears serviceFailed().
+template <class Target>
+std::optional<std::string> replyFor(Target* target, const SoapResult& reply) {
+  if (!target) {
+    logTransportFailure(reply);
+    return std::nullopt;
+  }
+  auto text = answeredReply(reply);
+  if (!text) {
+    reportRequestFailure(std::nullopt);
+    target->serviceFailed();
+  }
+  return text;
+}
 }  // namespace
 
 Value::Map CommonServiceTarget::toValueMap(const std::optional<DataMap>& dataMap) {
@@ -41,13 +55,8 @@ void CommonService::callService(Value::Map params, const std::string& ifaceCode)
 
 void CommonService::handlerCallback(const SoapResult& reply) {
   auto* target = className_.get();
-  auto text = target ? answeredReply(reply) : std::nullopt;
-  if (!target) return logGone(reply);
-  if (!text) {
-    reportRequestFailure(std::nullopt);
-    target->serviceFailed();
-    return;
-  }
+  auto text = replyFor(target, reply);
+  if (!text) return;
   auto parser = BaseParser::parse<CommonParser>(BaseParser::deleteThreeBlanks(*text));
   target->callback(parser->isSuccess, CommonServiceTarget::toValueMap(parser->dataMap));
 }
@@ -61,13 +70,8 @@ void DictionaryItemService::callService(Value::Map params, const std::string& if
 
 void DictionaryItemService::handlerCallback(const SoapResult& reply) {
   auto* target = className_.get();
-  auto text = target ? answeredReply(reply) : std::nullopt;
-  if (!target) return logGone(reply);
-  if (!text) {
-    reportRequestFailure(std::nullopt);
-    target->serviceFailed();
-    return;
-  }
+  auto text = replyFor(target, reply);
+  if (!text) return;
   auto parser = BaseParser::parse<DictionaryItemParse>(BaseParser::deleteThreeBlanks(*text));
   target->getDicArray(parser->dicArray);
 }
@@ -91,13 +95,8 @@ void ComListService::answer(const std::optional<std::vector<Row>>& rows, const s
 
 void ComListService::handlerCallback(const SoapResult& reply) {
   auto* target = classObject_.get();
-  auto text = target ? answeredReply(reply) : std::nullopt;
-  if (!target) return logGone(reply);
-  if (!text) {
-    reportRequestFailure(std::nullopt);
-    target->serviceFailed();
-    return;
-  }
+  auto text = replyFor(target, reply);
+  if (!text) return;
   ComListParser parser;
   parser.listNodeName = listNodeName_;
   parser.initWithXml(BaseParser::deleteThreeBlanks(*text));  // cleans the line breaks first
