@@ -12,19 +12,13 @@
 // cpu_ratio the client's over the bare POST's.
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <time.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "KivSDK/Utility/Soap/SoapReachability.h"
@@ -37,15 +31,15 @@
 #include "platform/foundation/files.h"
 #include "platform/foundation/run_loop.h"
 #include "platform/foundation/user_defaults.h"
-
-extern char** environ;
+#include "support/backoffice.h"
+#include "support/temp_dir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kPath = "/kiv/services/KivService";
-constexpr const char* kKey = "kiv-dev-key-2026";
+constexpr const char* kPath = testsupport::BackOffice::kPath;
+constexpr const char* kKey = testsupport::BackOffice::kKey;
 // A small request with a small answer: the version set, nothing changed since.
 constexpr const char* kCode = "iphone_versionItem";
 
@@ -60,58 +54,12 @@ double wallNow() {
   return duration<double>(steady_clock::now().time_since_epoch()).count();
 }
 
-// The source tree: $KIV_SOURCE_DIR, else the one the build folder was made from.
-fs::path sourceDir() {
-  if (const char* env = std::getenv("KIV_SOURCE_DIR")) return env;
-  fs::path cache = fs::path(KIV_TEST_RESOURCES_DIR).parent_path().parent_path() / "CMakeCache.txt";
-  std::ifstream in(cache);
-  std::string line;
-  const std::string key = "CMAKE_HOME_DIRECTORY:INTERNAL=";
-  while (std::getline(in, line))
-    if (line.rfind(key, 0) == 0) return line.substr(key.size());
-  return {};
-}
-
-// The test back office in a process of its own, on a free loopback port.
-class BackOffice {
- public:
-  BackOffice() {
-    char pattern[] = "/tmp/callpath-bench-XXXXXX";
-    if (!mkdtemp(pattern)) return;
-    dir_ = pattern;
-    std::string portFile = (dir_ / "port").string();
-    std::string server = (sourceDir() / "tools" / "backoffice" / "server.py").string();
-    std::vector<std::string> args = {"python3", server, "--port", "0", "--port-file", portFile, "--idle-timeout",
-                                     "600", "--quiet", "--state-dir", (dir_ / "state").string()};
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    if (posix_spawnp(&pid_, "python3", nullptr, nullptr, argv.data(), environ) != 0) pid_ = -1;
-    for (int i = 0; i < 500 && pid_ > 0; ++i) {
-      if (auto text = phone::readFile(portFile); text && !text->empty()) {
-        port_ = std::stoi(*text);
-        break;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-  }
-  ~BackOffice() {
-    if (pid_ > 0) {
-      kill(pid_, SIGTERM);
-      int status = 0;
-      waitpid(pid_, &status, 0);
-    }
-    std::error_code ec;
-    if (!dir_.empty()) fs::remove_all(dir_, ec);
-  }
-  int port() const { return port_; }
-  const fs::path& dir() const { return dir_; }
-  std::string address() const { return "http://127.0.0.1:" + std::to_string(port_); }
-
- private:
-  fs::path dir_;
-  pid_t pid_ = -1;
-  int port_ = 0;
+// The test back office in a process of its own, on a free loopback port, and
+// a folder for the client's data.
+struct BackOffice : testsupport::BackOffice {
+  testsupport::TempDir data;
+  int port() const { return running() ? testsupport::BackOffice::port() : 0; }
+  const fs::path& dir() const { return data.path(); }
 };
 
 // The client as the application sets it up: its data folder with the
