@@ -19,6 +19,7 @@
 #include "KivSDK/Utility/TemplateUtil.h"
 #include "KivSDK/Utility/Xml/XmlDocument.h"
 #include "platform/foundation/date.h"
+#include "support/time_zone.h"
 
 namespace kiv {
 // Readable failures: the kind and the written text.
@@ -44,23 +45,7 @@ using namespace std::chrono_literals;
 constexpr const char* kNs =
     " xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\"";
 
-// Sets the process's time zone for one test and puts the old one back.
-class TimeZone {
- public:
-  explicit TimeZone(const char* tz) {
-    if (const char* old = std::getenv("TZ")) old_ = old;
-    setenv("TZ", tz, 1);
-    tzset();
-  }
-  ~TimeZone() {
-    if (old_) setenv("TZ", old_->c_str(), 1);
-    else unsetenv("TZ");
-    tzset();
-  }
-
- private:
-  std::optional<std::string> old_;
-};
+using testsupport::TimeZone;
 
 phone::Date local(int y, int mo, int d, int h = 0, int mi = 0, int s = 0, int ms = 0) {
   auto date = phone::makeLocalDate(y, mo, d, h, mi, s);

@@ -16,6 +16,7 @@
 #include "platform/foundation/user_defaults.h"
 #include "platform/foundation/uuid.h"
 #include "support/temp_dir.h"
+#include "support/time_zone.h"
 
 namespace fs = std::filesystem;
 
@@ -184,23 +185,7 @@ TEST(DateTest, TextsRoundTripAndOnlyTheFullFormParses) {
     EXPECT_FALSE(phone::parseDateTime(bad).has_value()) << bad;
 }
 
-// Sets the process's time zone for one test and puts the old one back.
-class TimeZone {
- public:
-  explicit TimeZone(const char* tz) {
-    if (const char* old = std::getenv("TZ")) old_ = old;
-    setenv("TZ", tz, 1);
-    tzset();
-  }
-  ~TimeZone() {
-    if (old_) setenv("TZ", old_->c_str(), 1);
-    else unsetenv("TZ");
-    tzset();
-  }
-
- private:
-  std::optional<std::string> old_;
-};
+using testsupport::TimeZone;
 
 TEST(DateTest, EveryFourDigitYearIsHeldAndComparedWithoutOverflow) {
   using namespace std::chrono;
